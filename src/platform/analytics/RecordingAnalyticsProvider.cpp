@@ -1,0 +1,3 @@
+#include "platform/analytics/RecordingAnalyticsProvider.h"
+
+void RecordingAnalyticsProvider::LogEvent(const AnalyticsEvent& event) { events.push_back(event); }
