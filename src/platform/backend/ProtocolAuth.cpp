@@ -1,7 +1,10 @@
 #include "platform/backend/ProtocolAuth.h"
 
 ProtocolAuth::ProtocolAuth(ProtocolClient& client) : client(client) {
-    relay = client.userChanged.Subscribe([this] { stateChanged.Raise(); });
+    relay = client.userChanged.Subscribe([this] {
+        stateChanged.TakeNewcomers();  // they hear the state now, no greeting needed
+        stateChanged.Raise();
+    });
 }
 
 std::optional<BackendUser> ProtocolAuth::CurrentUser() const {

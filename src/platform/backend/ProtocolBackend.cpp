@@ -14,8 +14,8 @@ ProtocolBackend::ProtocolBackend(std::unique_ptr<BackendTransport> transport, Ba
       analytics(client) {}
 
 void ProtocolBackend::Poll() {
+    auth.Poll();  // greets new listeners with the state they subscribed in
     client.Poll();
-    auth.Poll();
     links.Poll();
     push.Poll();
     analytics.Poll();

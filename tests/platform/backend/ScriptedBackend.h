@@ -1,0 +1,93 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+
+#include "platform/backend/ProtocolBackend.h"
+#include "platform/backend/ScriptedTransport.h"
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+public:
+    TempDir() {
+        std::random_device random;
+        path = std::filesystem::temp_directory_path() / ("quillfern-test-" + std::to_string(random()) + std::to_string(random()));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    std::string File(const std::string& name) const { return (path / name).string(); }
+
+    std::filesystem::path path;
+};
+
+// A sign-in service as the server runs it: anonymous accounts, refresh tokens "refresh-<uid>",
+// short-lived ID tokens "id-<n>". Requests it does not know go to rest, with the token checked.
+struct FakeAuthServer {
+    int issued = 0;
+    std::set<std::string> validTokens;
+    bool refuseRenewal = false;
+    int expiresIn = 3600;
+    std::function<WireResponse(const WireRequest&)> rest;
+
+    WireResponse operator()(const WireRequest& request) {
+        if (request.target == "/v1/auth/anonymous") return Issue("u1");
+        if (request.target == "/v1/auth/refresh") {
+            if (refuseRenewal) return ScriptedTransport::Error(401, "unauthenticated");
+            std::string refresh = nlohmann::json::parse(request.body).value("refreshToken", "");
+            return Issue(refresh.substr(std::string("refresh-").size()));
+        }
+        auto authorization = request.headers.find("authorization");
+        if (authorization == request.headers.end() || !validTokens.count(authorization->second.substr(7))) {
+            return ScriptedTransport::Error(401, "unauthenticated");
+        }
+        if (request.method == "DELETE" && request.target == "/v1/auth/me") return ScriptedTransport::Answer(200, nlohmann::json::object());
+        return rest ? rest(request) : ScriptedTransport::Answer(200, {{"value", nullptr}, {"etag", "e0"}});
+    }
+
+    WireResponse Issue(const std::string& uid) {
+        std::string token = "id-" + std::to_string(++issued);
+        validTokens.insert(token);
+        return ScriptedTransport::Answer(200, ScriptedTransport::Session(uid, token, expiresIn));
+    }
+};
+
+// A protocol backend on a scripted transport with a hand-stepped clock.
+class ScriptedBackend {
+public:
+    explicit ScriptedBackend(const std::string& sessionFile = "") {
+        auto owned = std::make_unique<ScriptedTransport>();
+        transport = owned.get();
+        BackendOptions options;
+        options.clock = [this] { return now; };
+        options.sessionFile = sessionFile;
+        options.publicBaseUrl = "http://game.test";
+        options.pushPollSeconds = 30;
+        options.analyticsFlushSeconds = 10;
+        backend = std::make_unique<ProtocolBackend>(std::move(owned), options);
+    }
+    ScriptedBackend(const ScriptedBackend&) = delete;
+    ScriptedBackend& operator=(const ScriptedBackend&) = delete;
+
+    // Polls frame by frame until pending completes (a few frames at most on this transport).
+    template <class T>
+    PendingPtr<T> Finish(PendingPtr<T> pending) {
+        for (int frame = 0; frame < 200 && !pending->done(); ++frame) backend->Poll();
+        return pending;
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) backend->Poll();
+    }
+
+    double now = 1000;
+    ScriptedTransport* transport = nullptr;
+    std::unique_ptr<ProtocolBackend> backend;
+};
