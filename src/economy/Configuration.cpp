@@ -80,9 +80,15 @@ public:
         if (value == nullptr) {
             return;
         }
-        if (!value->is_string() || !ParseColor(value->get<std::string>(), out)) {
-            Fail(FieldPath(name) + ": expected a colour \"#RRGGBBAA\"");
+        std::optional<Color> color;
+        if (value->is_string()) {
+            color = Color::FromHex(value->get<std::string>());
         }
+        if (!color) {
+            Fail(FieldPath(name) + ": expected a colour \"#RRGGBBAA\" or \"#RRGGBB\"");
+            return;
+        }
+        out = *color;
     }
 
     void Read(const char* name, Location& out) { ReadEnum(name, out, {"Kitchen", "Elevator", "Restaurant"}); }
@@ -217,30 +223,6 @@ private:
             out.emplace_back();
             readElement((*value)[i], FieldPath(name) + "[" + std::to_string(i) + "]", out.back());
         }
-    }
-
-    static bool ParseColor(const std::string& text, Color& out) {
-        if (text.size() != 9 || text[0] != '#') {
-            return false;
-        }
-        float channels[4];
-        for (int i = 0; i < 4; ++i) {
-            int value = 0;
-            for (int k = 0; k < 2; ++k) {
-                char c = text[1 + i * 2 + k];
-                int digit = (c >= '0' && c <= '9')   ? c - '0'
-                            : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-                            : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                                     : -1;
-                if (digit < 0) {
-                    return false;
-                }
-                value = value * 16 + digit;
-            }
-            channels[i] = static_cast<float>(value) / 255.0f;
-        }
-        out = Color{channels[0], channels[1], channels[2], channels[3]};
-        return true;
     }
 };
 

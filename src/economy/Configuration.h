@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/Color.h"
+#include "platform/engine/Color.h"
 #include "economy/Enums.h"
 
 static_assert(sizeof(int) == 4, "tuning integers are 32-bit");
