@@ -1,0 +1,30 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/core/Request.h"
+#include "server/core/ServiceContext.h"
+
+namespace qf::server {
+
+// Sign-in: anonymous accounts, token refresh, display names, deletion and game-account credentials.
+class AuthApi {
+public:
+    static Response Anonymous(const ServiceContext& ctx);
+    static Response Refresh(const ServiceContext& ctx, const nlohmann::json& body);
+    static Response Me(const ServiceContext& ctx, const std::string& uid);
+    static Response Profile(const ServiceContext& ctx, const std::string& uid, const nlohmann::json& body);
+    static Response DeleteMe(const ServiceContext& ctx, const std::string& uid);
+    static Response Credential(const ServiceContext& ctx, const nlohmann::json& body);
+
+    // Length of a uid: letters and digits.
+    static constexpr size_t kUidLength = 28;
+
+private:
+    static nlohmann::json Session(const ServiceContext& ctx, SqlTransaction& tx, const std::string& uid,
+                                  const std::string& refreshToken);
+    static std::string NewRefreshToken(const ServiceContext& ctx, SqlTransaction& tx, const std::string& uid);
+};
+
+}  // namespace qf::server

@@ -1,0 +1,373 @@
+#include "server/core/DatabaseApi.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "server/core/AccessRules.h"
+#include "server/core/Crypto.h"
+#include "server/core/JsonBody.h"
+#include "server/core/Reply.h"
+#include "server/core/TextRules.h"
+#include "server/core/Url.h"
+#include "server/storage/RankIndex.h"
+#include "server/storage/TreeStore.h"
+#include "server/storage/WorldTotal.h"
+
+namespace qf::server {
+namespace {
+
+using Path = std::vector<std::string>;
+
+constexpr std::string_view kIncrement = ":increment";
+constexpr int64_t kMaxListed = 100;
+constexpr const char* kTrees = "totaltrees";
+
+std::string Join(const Path& path, size_t from = 0) {
+    std::string out;
+    for (size_t i = from; i < path.size(); ++i) {
+        if (!out.empty()) out += '/';
+        out += path[i];
+    }
+    return out;
+}
+
+// Splits and decodes "users/abc/Shared%20ID"; answers why it is refused, or nullopt.
+std::optional<std::string> ParsePath(std::string_view encoded, Path* out) {
+    if (encoded.empty()) return std::nullopt;
+    if (encoded.back() == '/') encoded.remove_suffix(1);
+    while (true) {
+        size_t slash = encoded.find('/');
+        auto key = Url::Decode(encoded.substr(0, slash), false);
+        if (!key || !TextRules::IsKey(*key)) {
+            return "path keys are 1 to 128 bytes of UTF-8 without / . # $ [ ] or control characters";
+        }
+        out->push_back(std::move(*key));
+        if (slash == std::string_view::npos) break;
+        encoded.remove_prefix(slash + 1);
+    }
+    if (out->size() > 16) return "the path is too deep";
+    return std::nullopt;
+}
+
+Path Rest(const Path& path) { return Path(path.begin() + 2, path.end()); }
+
+bool TouchesTrees(const Path& path) { return path.size() == 2 || (path.size() >= 3 && path[2] == kTrees); }
+
+// Keeps the leaderboard index in step with users/<uid>/totaltrees after a write of the record.
+void SyncRank(SqlTransaction& tx, const std::string& uid) {
+    nlohmann::json trees = TreeStore::ReadLeaf(tx, "users/" + uid + "/" + kTrees);
+    RankIndex::Set(tx, uid, trees.is_number() ? std::optional<double>(trees.get<double>()) : std::nullopt);
+}
+
+bool ParseNumber(const std::string& text, double* out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    return ec == std::errc() && ptr == end && std::isfinite(*out);
+}
+
+bool ParseCount(const std::string& text, int64_t* out) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, *out);
+    return ec == std::errc() && ptr == end;
+}
+
+std::string StripTag(std::string tag) {
+    if (tag.rfind("W/", 0) == 0) tag.erase(0, 2);
+    if (tag.size() >= 2 && tag.front() == '"' && tag.back() == '"') tag = tag.substr(1, tag.size() - 2);
+    return tag;
+}
+
+Response ValueReply(const nlohmann::json& value) {
+    std::string tag = DatabaseApi::ETag(value);
+    Response response = Reply::Json(200, {{"value", value}, {"etag", tag}});
+    response.headers["etag"] = tag;
+    return response;
+}
+
+Response TagReply(const nlohmann::json& stored) {
+    std::string tag = DatabaseApi::ETag(stored);
+    Response response = Reply::Json(200, {{"etag", tag}});
+    response.headers["etag"] = tag;
+    return response;
+}
+
+Response Conflict(const nlohmann::json& current) {
+    std::string tag = DatabaseApi::ETag(current);
+    Response response = Reply::Json(409, {{"error", Reply::ErrorObject(409, "the node changed since it was read")},
+                                          {"value", current},
+                                          {"etag", tag}});
+    response.headers["etag"] = tag;
+    return response;
+}
+
+// One write of a PUT or a PATCH, checked against the rules before anything is written.
+struct PlannedWrite {
+    Path path;
+    nlohmann::json value;
+    AccessRules::Write kind = AccessRules::Write::Refused;
+};
+
+std::optional<Response> Plan(const std::string& uid, PlannedWrite* write) {
+    std::string why;
+    write->kind = AccessRules::ForWrite(write->path, uid, write->value, &why);
+    switch (write->kind) {
+    case AccessRules::Write::Refused: return Reply::Error(403, why);
+    case AccessRules::Write::Owner:
+        if (auto bad = AccessRules::CheckOwnerValue(Rest(write->path), &write->value)) return Reply::Error(400, *bad);
+        return std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+// Applies a planned write inside tx; answers a refusal that depends on what is stored.
+std::optional<Response> Apply(SqlTransaction& tx, const std::string& uid, const PlannedWrite& write) {
+    const std::string& owner = write.path[1];
+    std::string record = "users/" + owner;
+    switch (write.kind) {
+    case AccessRules::Write::Owner:
+        TreeStore::Write(tx, Join(write.path), write.value);
+        if (TouchesTrees(write.path)) SyncRank(tx, owner);
+        return std::nullopt;
+    case AccessRules::Write::RaiseBoost: {
+        nlohmann::json current = TreeStore::ReadLeaf(tx, record + "/Boost");
+        if (!current.is_number_integer() || current.get<int64_t>() < 0) {
+            return Reply::Error(403, "users/" + owner + "/Boost holds no count to raise");
+        }
+        const nlohmann::json& next = write.value;
+        if (!next.is_number() || next.get<double>() != static_cast<double>(current.get<int64_t>() + 1)) {
+            return Reply::Error(403, "another player's Boost can only be raised by exactly 1");
+        }
+        std::string referee = record + "/Shared ID/" + uid;
+        if (TreeStore::Exists(tx, referee)) {
+            return Reply::Error(403, "this player has already credited " + owner);
+        }
+        TreeStore::Write(tx, record + "/Boost", current.get<int64_t>() + 1);
+        // Recorded in the same transaction, so two quick raises by one referee cannot both pass.
+        TreeStore::Write(tx, referee, "");
+        return std::nullopt;
+    }
+    case AccessRules::Write::RecordReferee:
+        if (!TreeStore::Exists(tx, record)) return Reply::Error(403, "there is no player " + owner);
+        TreeStore::Write(tx, Join(write.path), write.value);
+        return std::nullopt;
+    case AccessRules::Write::Refused: break;
+    }
+    return Reply::Error(403, "refused");
+}
+
+}  // namespace
+
+std::string DatabaseApi::ETag(const nlohmann::json& value) { return Crypto::ShortDigest(value.dump()); }
+
+Response DatabaseApi::Handle(const ServiceContext& ctx, const Request& request, const std::string& uid,
+                             const std::string& encodedPath, const std::map<std::string, std::string>& query) {
+    std::string_view raw = encodedPath;
+    bool increment = false;
+    if (request.method == "POST") {
+        if (raw.size() <= kIncrement.size() || raw.substr(raw.size() - kIncrement.size()) != kIncrement) {
+            return Reply::Error(404, "POST on the database is only for <path>:increment");
+        }
+        raw.remove_suffix(kIncrement.size());
+        increment = true;
+    }
+    Path path;
+    if (auto bad = ParsePath(raw, &path)) return Reply::Error(400, *bad);
+    if (path.empty()) return Reply::Error(403, "the database root cannot be read or written as a whole");
+
+    if (request.method == "GET") {
+        if (query.count("orderBy")) return Query(ctx, uid, path, query);
+        return Get(ctx, uid, path);
+    }
+    if (request.method == "DELETE") {
+        auto found = request.headers.find("if-match");
+        return Put(ctx, uid, path, nullptr, found == request.headers.end() ? nullptr : &found->second);
+    }
+    nlohmann::json body;
+    std::string error;
+    if (!JsonBody::Parse(request.body, &body, &error)) return Reply::Error(400, error);
+    if (increment) return Increment(ctx, uid, path, body);
+    if (!body.contains("value")) return Reply::Error(400, "the body needs a \"value\"");
+    if (request.method == "PUT") {
+        auto found = request.headers.find("if-match");
+        return Put(ctx, uid, path, body["value"], found == request.headers.end() ? nullptr : &found->second);
+    }
+    if (request.method == "PATCH") return Patch(ctx, uid, path, body["value"]);
+    return Reply::Error(405, "method not allowed on the database");
+}
+
+Response DatabaseApi::Get(const ServiceContext& ctx, const std::string& uid, const Path& path) {
+    AccessRules::Read access = AccessRules::ForRead(path, uid);
+    if (access == AccessRules::Read::Refused) {
+        return Reply::Error(403, path.size() == 1 && path[0] == "users"
+                                     ? "players are listed only through ordered queries on totaltrees"
+                                     : "this node cannot be read");
+    }
+    return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+        if (access == AccessRules::Read::WorldTotal) {
+            auto total = WorldTotal::Read(tx);
+            nlohmann::json value = total ? nlohmann::json(*total) : nlohmann::json(nullptr);
+            if (path.size() == 1 && total) value = {{"treecount", *total}};
+            return ValueReply(value);
+        }
+        nlohmann::json value = TreeStore::Read(tx, Join(path));
+        if (access == AccessRules::Read::OtherPlayer) value = AccessRules::OtherPlayerView(Rest(path), value);
+        return ValueReply(value);
+    });
+}
+
+Response DatabaseApi::Query(const ServiceContext& ctx, const std::string& uid, const Path& path,
+                            const std::map<std::string, std::string>& query) {
+    if (path.size() != 1 || path[0] != "users" || query.at("orderBy") != kTrees) {
+        return Reply::Error(400, "ordered queries are served on users by totaltrees");
+    }
+    std::optional<double> startValue;
+    std::string startKey;
+    if (auto found = query.find("startAtValue"); found != query.end()) {
+        double v;
+        if (!ParseNumber(found->second, &v)) return Reply::Error(400, "startAtValue must be a number");
+        startValue = v;
+    }
+    if (auto found = query.find("startAtKey"); found != query.end()) {
+        if (!startValue) return Reply::Error(400, "startAtKey needs startAtValue");
+        startKey = found->second;
+        if (!TextRules::IsUtf8(startKey) || startKey.size() > 128) return Reply::Error(400, "startAtKey must be a key");
+    }
+    bool count = false;
+    if (auto found = query.find("count"); found != query.end()) {
+        if (found->second != "1") return Reply::Error(400, "count must be 1");
+        count = true;
+    }
+    int64_t limit = 0;
+    if (auto found = query.find("limitToLast"); found != query.end()) {
+        if (!ParseCount(found->second, &limit) || limit < 1 || limit > kMaxListed) {
+            return Reply::Error(400, "limitToLast must be a whole number from 1 to 100");
+        }
+    } else if (!count) {
+        return Reply::Error(400, "a listing needs limitToLast (or count=1 for a count)");
+    }
+    return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+        if (count) {
+            int64_t n = RankIndex::CountFrom(tx, startValue.value_or(-0.0), startKey);
+            return Reply::Json(200, {{"count", n}});
+        }
+        auto entries = startValue ? RankIndex::TopFrom(tx, *startValue, startKey, limit) : RankIndex::Top(tx, limit);
+        std::vector<SqlValue> paths;
+        std::string sql = "SELECT path, value FROM nodes WHERE path IN (";
+        for (const auto& entry : entries) {
+            for (const char* field : {"name", kTrees}) {
+                sql += paths.empty() ? "?" : ", ?";
+                paths.emplace_back("users/" + entry.uid + "/" + field);
+            }
+        }
+        std::map<std::string, nlohmann::json> fields;
+        if (!paths.empty()) {
+            for (const auto& row : tx.Query(sql + ")", paths)) {
+                fields[row.Text(0)] = nlohmann::json::parse(row.Text(1), nullptr, false);
+            }
+        }
+        nlohmann::json children = nlohmann::json::array();
+        for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+            nlohmann::json value = nlohmann::json::object();
+            for (const char* field : {"name", kTrees}) {
+                auto found = fields.find("users/" + entry->uid + "/" + field);
+                if (found != fields.end()) value[field] = found->second;
+            }
+            children.push_back({{"key", entry->uid}, {"value", value}});
+        }
+        return Reply::Json(200, {{"children", children}});
+    });
+}
+
+Response DatabaseApi::Put(const ServiceContext& ctx, const std::string& uid, const Path& path, nlohmann::json value,
+                          const std::string* ifMatch) {
+    PlannedWrite write{path, std::move(value)};
+    if (auto refusal = Plan(uid, &write)) return *refusal;
+    if (write.kind == AccessRules::Write::RaiseBoost && !ifMatch) {
+        return Reply::Error(403, "raising another player's Boost needs if-match with the tag that was read");
+    }
+    return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+        tx.LockRecord("users/" + path[1]);
+        if (ifMatch) {
+            nlohmann::json current = TreeStore::Read(tx, Join(path));
+            if (write.kind != AccessRules::Write::Owner) current = AccessRules::OtherPlayerView(Rest(path), current);
+            if (ETag(current) != StripTag(*ifMatch)) return Conflict(current);
+        }
+        if (auto refusal = Apply(tx, uid, write)) return *refusal;
+        return TagReply(AccessRules::Stored(write.value));
+    });
+}
+
+Response DatabaseApi::Patch(const ServiceContext& ctx, const std::string& uid, const Path& path,
+                            const nlohmann::json& children) {
+    if (!children.is_object() || children.empty()) return Reply::Error(400, "an update needs an object of children");
+    std::vector<PlannedWrite> writes;
+    for (const auto& [key, child] : children.items()) {
+        if (!TextRules::IsKey(key)) return Reply::Error(400, "child names must be database keys");
+        PlannedWrite write{path, child};
+        write.path.push_back(key);
+        if (auto refusal = Plan(uid, &write)) return *refusal;
+        if (write.kind == AccessRules::Write::RaiseBoost) {
+            return Reply::Error(403, "another player's Boost is raised only by a conditional PUT");
+        }
+        writes.push_back(std::move(write));
+    }
+    return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+        tx.LockRecord("users/" + path[1]);
+        for (const auto& write : writes) {
+            if (auto refusal = Apply(tx, uid, write)) return *refusal;
+        }
+        return TagReply(AccessRules::Stored(TreeStore::Read(tx, Join(path))));
+    });
+}
+
+Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& uid, const Path& path,
+                                const nlohmann::json& body) {
+    auto by = body.find("by");
+    if (by == body.end() || !by->is_number_integer()) return Reply::Error(400, "by must be a whole number");
+    int64_t amount = by->get<int64_t>();
+    if (by->is_number_unsigned() && by->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
+        return Reply::Error(400, "by is out of range");
+    }
+    int64_t magnitude = amount < 0 ? (amount == INT64_MIN ? INT64_MAX : -amount) : amount;
+    if (path.size() == 2 && path[0] == "Trees" && path[1] == "treecount") {
+        if (magnitude > ctx.settings.treeIncrementLimit) {
+            return Reply::Error(403, "Trees/treecount changes by at most " +
+                                         std::to_string(ctx.settings.treeIncrementLimit) + " per request");
+        }
+        int64_t day = ctx.now / 86400;
+        return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+            auto used = tx.Query("INSERT INTO tree_quota (uid, day, used) VALUES (?, ?, ?) "
+                                 "ON CONFLICT (uid, day) DO UPDATE SET used = tree_quota.used + excluded.used RETURNING used",
+                                 {uid, day, magnitude});
+            if (used.empty() || used[0].Int(0) > ctx.settings.treeDailyLimit) {
+                return Reply::RateLimited((day + 1) * 86400 - ctx.now,
+                                          "this player has changed Trees/treecount by as much as a day allows");
+            }
+            if (Crypto::RandomBelow(1000) == 0) tx.Execute("DELETE FROM tree_quota WHERE day < ?", {day - 1});
+            int64_t after = WorldTotal::Add(tx, amount);
+            return Reply::Json(200, {{"before", after - amount}, {"after", after}});
+        });
+    }
+    if (path.size() == 3 && path[0] == "users" && path[1] == uid && (path[2] == kTrees || path[2] == "Boost")) {
+        if (magnitude > AccessRules::kMaxBoost) return Reply::Error(400, "by is out of range");
+        return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+            tx.LockRecord("users/" + uid);
+            std::string at = Join(path);
+            nlohmann::json current = TreeStore::ReadLeaf(tx, at);
+            if (!current.is_null() && !current.is_number()) return Reply::Error(400, at + " does not hold a number");
+            nlohmann::json next;
+            if (current.is_number_integer() || current.is_null()) {
+                next = current.is_null() ? amount : current.get<int64_t>() + amount;
+            } else {
+                next = current.get<double>() + static_cast<double>(amount);
+            }
+            if (auto bad = AccessRules::CheckOwnerValue(Rest(path), &next)) return Reply::Error(400, *bad);
+            TreeStore::Write(tx, at, next);
+            if (path[2] == kTrees) SyncRank(tx, uid);
+            return Reply::Json(200, {{"before", current.is_null() ? nlohmann::json(0) : current}, {"after", next}});
+        });
+    }
+    return Reply::Error(403, "only Trees/treecount and the caller's own totaltrees and Boost can be incremented");
+}
+
+}  // namespace qf::server

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/core/Request.h"
+#include "server/core/ServiceContext.h"
+
+namespace qf::server {
+
+// The realtime database over HTTP: reads, writes, updates, removals, increments, conditional writes
+// with version tags, and the leaderboard queries, all behind the access rules.
+class DatabaseApi {
+public:
+    // Serves /v1/db/<encodedPath> for the signed-in uid; query holds the decoded query parameters.
+    static Response Handle(const ServiceContext& ctx, const Request& request, const std::string& uid,
+                           const std::string& encodedPath, const std::map<std::string, std::string>& query);
+
+    // The version tag of a value: a digest of its canonical JSON, the same in every server process.
+    static std::string ETag(const nlohmann::json& value);
+
+private:
+    static Response Get(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path);
+    static Response Query(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path,
+                          const std::map<std::string, std::string>& query);
+    static Response Put(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path,
+                        nlohmann::json value, const std::string* ifMatch);
+    static Response Patch(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path,
+                          const nlohmann::json& children);
+    static Response Increment(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path,
+                              const nlohmann::json& body);
+};
+
+}  // namespace qf::server

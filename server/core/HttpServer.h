@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace qf::server {
+
+class Service;
+
+// The thin HTTP adapter: cpp-httplib's thread pool hands every request to Service::Handle.
+class HttpServer {
+public:
+    // threads bounds the worker pool; each keeps one client connection alive at a time.
+    explicit HttpServer(int threads);
+    ~HttpServer();
+
+    // Uses TLS with the PEM files certFile and keyFile; call before Bind. False when they cannot be loaded.
+    bool UseTls(const std::string& certFile, const std::string& keyFile);
+    // Binds host:port (port 0 picks a free one); answers the bound port, or -1.
+    int Bind(const std::string& host, int port);
+    // Serves service until Stop; answers false when serving failed.
+    bool Run(Service& service);
+    // Stops accepting; requests in progress are finished first. Safe from another thread.
+    void Stop();
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace qf::server

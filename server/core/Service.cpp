@@ -1,0 +1,155 @@
+#include "server/core/Service.h"
+
+#include <spdlog/spdlog.h>
+
+#include <ctime>
+
+#include "server/core/AnalyticsApi.h"
+#include "server/core/AuthApi.h"
+#include "server/core/ConfigApi.h"
+#include "server/core/Crypto.h"
+#include "server/core/DatabaseApi.h"
+#include "server/core/GameAccountsApi.h"
+#include "server/core/JsonBody.h"
+#include "server/core/LinksApi.h"
+#include "server/core/PushApi.h"
+#include "server/core/RateLimiter.h"
+#include "server/core/Reply.h"
+#include "server/core/ServiceContext.h"
+#include "server/core/Url.h"
+#include "server/storage/Schema.h"
+#include "server/storage/SqlError.h"
+
+namespace qf::server {
+namespace {
+
+constexpr size_t kMaxBody = 64 * 1024;
+constexpr std::string_view kDbPrefix = "/v1/db/";
+
+std::string BearerToken(const Request& request) {
+    auto found = request.headers.find("authorization");
+    if (found == request.headers.end()) return {};
+    constexpr std::string_view kBearer = "Bearer ";
+    if (found->second.rfind(kBearer, 0) != 0) return {};
+    return found->second.substr(kBearer.size());
+}
+
+}  // namespace
+
+std::unique_ptr<Service> Service::Open(const ServiceSettings& settings, std::string* error) {
+    if (!Crypto::Init()) {
+        *error = "libsodium cannot start";
+        return nullptr;
+    }
+    std::string secret = TokenSigner::LoadSecret(settings.dataDir, settings.signingSecret, error);
+    if (secret.empty()) return nullptr;
+    auto db = SqlDatabase::Open(settings.database, settings.poolSize, error);
+    if (!db) return nullptr;
+    try {
+        Schema::Create(*db);
+    } catch (const SqlError& e) {
+        *error = std::string("cannot create the tables: ") + e.what();
+        return nullptr;
+    }
+    return std::unique_ptr<Service>(new Service(settings, std::move(db), std::move(secret)));
+}
+
+Service::Service(ServiceSettings settings, std::unique_ptr<SqlDatabase> db, std::string secret)
+    : settings_(std::move(settings)), db_(std::move(db)), signer_(std::move(secret)) {}
+
+int64_t Service::Now() const { return settings_.clock ? settings_.clock() : static_cast<int64_t>(std::time(nullptr)); }
+
+Response Service::Handle(const Request& request) {
+    try {
+        return Route(request);
+    } catch (const SqlError& e) {
+        spdlog::error("database failure on {} {}: {}", request.method, request.target.substr(0, request.target.find('?')),
+                      e.what());
+        return Reply::Error(e.transient ? 503 : 500, e.transient ? "the database is busy; try again"
+                                                                 : "the database failed");
+    } catch (const std::exception& e) {
+        spdlog::error("failure on {} {}: {}", request.method, request.target.substr(0, request.target.find('?')),
+                      e.what());
+        return Reply::Error(500, "internal error");
+    }
+}
+
+Response Service::Route(const Request& request) {
+    const std::string& method = request.method;
+    size_t question = request.target.find('?');
+    std::string path = request.target.substr(0, question);
+    std::string rawQuery = question == std::string::npos ? "" : request.target.substr(question + 1);
+    ServiceContext ctx(settings_, *db_, signer_, Now());
+
+    // Fixed pages first: they are cheap and the reachability probe must not depend on the database.
+    if (method == "GET" && path == "/v1/health") return Reply::Json(200, {{"status", "available"}});
+    if (method == "GET" && path == "/probe") return Reply::Text(200, "ok");
+    if (method == "GET" && path == "/index.php") {
+        if (rawQuery != "index=get_time") return Reply::Error(404, "unknown index");
+        return Reply::Text(200, std::to_string(ctx.now));
+    }
+
+    size_t limit = path == "/v1/analytics" ? AnalyticsApi::kMaxBody : kMaxBody;
+    if (request.body.size() > limit) {
+        return Reply::Error(413, "the body is larger than " + std::to_string(limit / 1024) + " KiB");
+    }
+
+    std::string uid;
+    std::string token = BearerToken(request);
+    if (!token.empty()) {
+        auto verified = signer_.Verify(token, ctx.now);
+        if (!verified) return Reply::Error(401, "the ID token is invalid or expired");
+        uid = *verified;
+    }
+    if (auto refusal = RateLimiter::Admit(*db_, uid, request.remoteAddress, ctx.now, settings_.requestsPerMinutePerUid,
+                                          settings_.requestsPerMinutePerAddress)) {
+        return *refusal;
+    }
+
+    if (method == "GET" && path.rfind("/l/", 0) == 0) {
+        auto code = Url::Decode(path.substr(3), false);
+        return LinksApi::Follow(ctx, code.value_or(""));
+    }
+    if (method == "GET" && path == "/play") return LinksApi::Page(ctx, rawQuery);
+
+    auto query = Url::ParseQuery(rawQuery);
+    if (!query) return Reply::Error(400, "the query has a broken escape");
+    nlohmann::json body = nlohmann::json::object();
+    bool wantsBody = method == "POST" || method == "PUT" || method == "PATCH";
+    bool isDb = path.rfind(kDbPrefix, 0) == 0 || path == "/v1/db";
+    if (wantsBody && !isDb) {
+        std::string error;
+        if (!JsonBody::Parse(request.body.empty() ? "{}" : request.body, &body, &error)) return Reply::Error(400, error);
+    }
+
+    // Calls open to anyone: they are how a caller gets a token.
+    if (method == "POST") {
+        if (path == "/v1/auth/anonymous") return AuthApi::Anonymous(ctx);
+        if (path == "/v1/auth/refresh") return AuthApi::Refresh(ctx, body);
+        if (path == "/v1/auth/credential") return AuthApi::Credential(ctx, body);
+        if (path == "/v1/games/accounts") return GameAccountsApi::CreateAccount(ctx, body);
+        if (path == "/v1/games/signin") return GameAccountsApi::SignIn(ctx, body);
+        if (path == "/v1/games/exchange") return GameAccountsApi::Exchange(ctx, body);
+    }
+
+    bool known = isDb || path == "/v1/auth/me" || path == "/v1/auth/profile" || path == "/v1/config" ||
+                 path == "/v1/links" || path == "/v1/analytics" || path.rfind("/v1/push/", 0) == 0;
+    if (!known) return Reply::Error(404, "no such endpoint");
+    if (uid.empty()) return Reply::Error(401, "this call needs authorization: Bearer <idToken>");
+
+    if (isDb) {
+        std::string encoded = path.size() > kDbPrefix.size() ? path.substr(kDbPrefix.size()) : "";
+        return DatabaseApi::Handle(ctx, request, uid, encoded, *query);
+    }
+    if (path == "/v1/auth/me" && method == "GET") return AuthApi::Me(ctx, uid);
+    if (path == "/v1/auth/me" && method == "DELETE") return AuthApi::DeleteMe(ctx, uid);
+    if (path == "/v1/auth/profile" && method == "POST") return AuthApi::Profile(ctx, uid, body);
+    if (path == "/v1/config" && method == "GET") return ConfigApi::Get(ctx, uid);
+    if (path == "/v1/links" && method == "POST") return LinksApi::Create(ctx, uid, body);
+    if (path == "/v1/analytics" && method == "POST") return AnalyticsApi::Intake(ctx, uid, body);
+    if (path == "/v1/push/register" && method == "POST") return PushApi::Register(ctx, uid, body);
+    if (path == "/v1/push/messages" && method == "GET") return PushApi::Messages(ctx, uid, *query);
+    return Reply::Error(405, "method not allowed here");
+}
+
+}  // namespace qf::server

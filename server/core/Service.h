@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/core/Request.h"
+#include "server/core/Response.h"
+#include "server/core/ServiceSettings.h"
+#include "server/core/TokenSigner.h"
+#include "server/storage/SqlDatabase.h"
+
+namespace qf::server {
+
+// The backend's router: every request of the protocol, over HTTP or in-process, ends here. It keeps no
+// shared state in memory (counters, codes, tokens all live in the database), so several processes may
+// serve one database, and it is safe to call from many threads at once.
+class Service {
+public:
+    // Opens the database (creating its tables) and the signing secret; nullptr with error on failure.
+    static std::unique_ptr<Service> Open(const ServiceSettings& settings, std::string* error);
+
+    // Answers one request; never throws.
+    Response Handle(const Request& request);
+
+    // The database, for the operator commands that work on it directly.
+    SqlDatabase& Database() { return *db_; }
+    const ServiceSettings& Settings() const { return settings_; }
+    // Unix seconds by the configured clock.
+    int64_t Now() const;
+
+private:
+    Service(ServiceSettings settings, std::unique_ptr<SqlDatabase> db, std::string secret);
+    Response Route(const Request& request);
+
+    ServiceSettings settings_;
+    std::unique_ptr<SqlDatabase> db_;
+    TokenSigner signer_;
+};
+
+}  // namespace qf::server

@@ -1,0 +1,72 @@
+#include "server/storage/Schema.h"
+
+#include <string>
+#include <vector>
+
+namespace qf::server {
+namespace {
+
+// {key} is a text column compared byte by byte (paths and uids sort as keys do), {serial} an
+// auto-numbered primary key.
+const std::vector<std::string> kTables = {
+    // The JSON tree, one row per leaf value (JSON text of a string, number or boolean).
+    "CREATE TABLE IF NOT EXISTS nodes (path {key} PRIMARY KEY, value TEXT NOT NULL)",
+    // Leaderboard: every user record holding a numeric totaltrees, with its order-statistic counts.
+    "CREATE TABLE IF NOT EXISTS ranking (uid {key} PRIMARY KEY, score DOUBLE PRECISION NOT NULL, head BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS ranking_order ON ranking (score, head, uid)",
+    "CREATE TABLE IF NOT EXISTS rank_bucket (bucket BIGINT PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS rank_group (score DOUBLE PRECISION NOT NULL, head BIGINT NOT NULL, n BIGINT NOT NULL, "
+    "PRIMARY KEY (score, head))",
+    // The world tree total, spread over shards so that concurrent increments rarely meet on one row.
+    "CREATE TABLE IF NOT EXISTS world_total (shard BIGINT PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS tree_quota (uid {key} NOT NULL, day BIGINT NOT NULL, used BIGINT NOT NULL, "
+    "PRIMARY KEY (uid, day))",
+    // Sign-in.
+    "CREATE TABLE IF NOT EXISTS accounts (uid {key} PRIMARY KEY, display_name TEXT NOT NULL, anonymous BIGINT NOT NULL, "
+    "created BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS refresh_tokens (hash {key} PRIMARY KEY, uid {key} NOT NULL, created BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS refresh_tokens_uid ON refresh_tokens (uid)",
+    "CREATE TABLE IF NOT EXISTS game_accounts (account_id {key} PRIMARY KEY, name {key} NOT NULL UNIQUE, "
+    "password_hash TEXT NOT NULL, uid {key}, created BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS game_codes (hash {key} PRIMARY KEY, kind TEXT NOT NULL, account_id {key} NOT NULL, "
+    "expires BIGINT NOT NULL, used BIGINT NOT NULL)",
+    // Request counters per caller and minute, sharded like the world total.
+    "CREATE TABLE IF NOT EXISTS rate_counter (caller {key} NOT NULL, minute BIGINT NOT NULL, shard BIGINT NOT NULL, "
+    "n BIGINT NOT NULL, PRIMARY KEY (caller, minute, shard))",
+    "CREATE INDEX IF NOT EXISTS rate_counter_window ON rate_counter (minute)",
+    // Remote configuration, short links, analytics, push.
+    "CREATE TABLE IF NOT EXISTS remote_config (name {key} PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS links (code {key} PRIMARY KEY, link TEXT NOT NULL, title TEXT NOT NULL, "
+    "description TEXT NOT NULL, image_url TEXT NOT NULL, uid {key} NOT NULL, created BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS analytics_events (id {serial}, uid {key} NOT NULL, name TEXT NOT NULL, "
+    "at BIGINT NOT NULL, day TEXT NOT NULL, params TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS analytics_events_day ON analytics_events (day, name)",
+    "CREATE TABLE IF NOT EXISTS push_devices (token {key} PRIMARY KEY, uid {key} NOT NULL, registered BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS push_devices_uid ON push_devices (uid)",
+    "CREATE TABLE IF NOT EXISTS push_queue (id {serial}, token {key} NOT NULL, sender TEXT NOT NULL, "
+    "title TEXT NOT NULL, body TEXT NOT NULL, sent_at BIGINT NOT NULL, delivered BIGINT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS push_queue_token ON push_queue (token, delivered, id)",
+};
+
+std::string Expand(std::string sql, SqlDialect dialect) {
+    auto replace = [&](const std::string& token, const std::string& with) {
+        for (size_t at; (at = sql.find(token)) != std::string::npos;) sql.replace(at, token.size(), with);
+    };
+    bool pg = dialect == SqlDialect::Postgres;
+    replace("{key}", pg ? "TEXT COLLATE \"C\"" : "TEXT");
+    replace("{serial}", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
+    return sql;
+}
+
+}  // namespace
+
+void Schema::Create(SqlDatabase& db) {
+    db.Run([&](SqlTransaction& tx) {
+        // Two servers starting together on one PostgreSQL would race on CREATE TABLE IF NOT EXISTS.
+        tx.LockRecord("schema");
+        for (const auto& sql : kTables) tx.Execute(Expand(sql, db.Dialect()));
+        return true;
+    });
+}
+
+}  // namespace qf::server

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "server/storage/SqlTransaction.h"
+
+namespace qf::server {
+
+// Which SQL flavour a database speaks, for the few statements that differ.
+enum class SqlDialect { Sqlite, Postgres };
+
+// A database connection (or pool of them) that runs work in transactions.
+class SqlDatabase {
+public:
+    virtual ~SqlDatabase() = default;
+
+    // Opens "sqlite:PATH" or a "postgresql://" URL; poolSize bounds the PostgreSQL connections.
+    static std::unique_ptr<SqlDatabase> Open(const std::string& url, int poolSize, std::string* error);
+
+    // The dialect of this database.
+    virtual SqlDialect Dialect() const = 0;
+    // Runs work in one transaction and commits when it answers true, else rolls back. A transient conflict
+    // (busy file, deadlock, serialisation failure) runs it again from the start, so work must not keep state
+    // between runs. Throws SqlError when the database fails.
+    virtual void Run(const std::function<bool(SqlTransaction&)>& work) = 0;
+};
+
+}  // namespace qf::server

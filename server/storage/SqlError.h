@@ -1,0 +1,17 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace qf::server {
+
+// A database failure inside the storage layer; Service turns it into a 5xx answer.
+class SqlError : public std::runtime_error {
+public:
+    // transient: the database was busy or reachable only later, so the caller may report 503.
+    SqlError(const std::string& message, bool transient) : std::runtime_error(message), transient(transient) {}
+
+    bool transient;
+};
+
+}  // namespace qf::server

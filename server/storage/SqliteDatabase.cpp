@@ -1,0 +1,170 @@
+#include "server/storage/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <thread>
+
+#include "server/storage/SqlError.h"
+
+namespace qf::server {
+namespace {
+
+constexpr int kBusyTimeoutMs = 5000;
+constexpr int kAttempts = 50;
+
+bool IsBusy(int code) {
+    int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
+}  // namespace
+
+class SqliteDatabase::Transaction : public SqlTransaction {
+public:
+    explicit Transaction(SqliteDatabase& owner) : owner_(owner) {}
+
+    std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* stmt = Bind(sql, params);
+        std::vector<SqlRow> rows;
+        while (true) {
+            int rc = sqlite3_step(stmt);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) Fail(stmt, rc);
+            SqlRow row;
+            int columns = sqlite3_column_count(stmt);
+            row.values.reserve(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(stmt, c)) {
+                case SQLITE_INTEGER: row.values.emplace_back(static_cast<int64_t>(sqlite3_column_int64(stmt, c))); break;
+                case SQLITE_FLOAT: row.values.emplace_back(sqlite3_column_double(stmt, c)); break;
+                case SQLITE_NULL: row.values.emplace_back(std::monostate{}); break;
+                default: {
+                    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+                    row.values.emplace_back(std::string(text, sqlite3_column_bytes(stmt, c)));
+                }
+                }
+            }
+            rows.push_back(std::move(row));
+        }
+        sqlite3_reset(stmt);
+        return rows;
+    }
+
+    int64_t Execute(const std::string& sql, const std::vector<SqlValue>& params) override {
+        sqlite3_stmt* stmt = Bind(sql, params);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) Fail(stmt, rc);
+        sqlite3_reset(stmt);
+        return sqlite3_changes64(owner_.db_);
+    }
+
+    // One connection under a mutex already serialises every transaction of this process, and
+    // BEGIN IMMEDIATE those of other processes.
+    void LockRecord(const std::string&) override {}
+
+private:
+    sqlite3_stmt* Bind(const std::string& sql, const std::vector<SqlValue>& params) {
+        sqlite3_stmt* stmt = owner_.Prepare(sql);
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        for (size_t i = 0; i < params.size(); ++i) {
+            int index = static_cast<int>(i) + 1;
+            const SqlValue& v = params[i];
+            if (const auto* n = std::get_if<int64_t>(&v)) {
+                sqlite3_bind_int64(stmt, index, *n);
+            } else if (const auto* d = std::get_if<double>(&v)) {
+                sqlite3_bind_double(stmt, index, *d);
+            } else if (const auto* s = std::get_if<std::string>(&v)) {
+                sqlite3_bind_text(stmt, index, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+            } else {
+                sqlite3_bind_null(stmt, index);
+            }
+        }
+        return stmt;
+    }
+
+    [[noreturn]] void Fail(sqlite3_stmt* stmt, int rc) {
+        std::string message = sqlite3_errmsg(owner_.db_);
+        sqlite3_reset(stmt);
+        throw SqlError("SQLite: " + message, IsBusy(rc));
+    }
+
+    SqliteDatabase& owner_;
+};
+
+std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, std::string* error) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        if (error) *error = "cannot open SQLite database " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db));
+    try {
+        // WAL lets readers of other processes go on during a write; NORMAL syncing keeps every committed
+        // transaction across a killed process (the WAL is in the file), only a power cut may lose the last ones.
+        database->Exec("PRAGMA journal_mode=WAL");
+        database->Exec("PRAGMA synchronous=NORMAL");
+        database->Exec("PRAGMA foreign_keys=OFF");
+    } catch (const SqlError& e) {
+        if (error) *error = e.what();
+        return nullptr;
+    }
+    return database;
+}
+
+SqliteDatabase::~SqliteDatabase() {
+    for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+    sqlite3_close(db_);
+}
+
+sqlite3_stmt* SqliteDatabase::Prepare(const std::string& sql) {
+    auto found = statements_.find(sql);
+    if (found != statements_.end()) return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                                nullptr);
+    if (rc != SQLITE_OK) throw SqlError("SQLite: " + std::string(sqlite3_errmsg(db_)) + " in: " + sql, IsBusy(rc));
+    statements_.emplace(sql, stmt);
+    return stmt;
+}
+
+void SqliteDatabase::Exec(const char* sql) {
+    char* message = nullptr;
+    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        std::string text = message ? message : sqlite3_errstr(rc);
+        sqlite3_free(message);
+        throw SqlError("SQLite: " + text, IsBusy(rc));
+    }
+}
+
+void SqliteDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Exec("BEGIN IMMEDIATE");
+            Transaction transaction(*this);
+            bool commit = false;
+            try {
+                commit = work(transaction);
+                Exec(commit ? "COMMIT" : "ROLLBACK");
+            } catch (...) {
+                if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                throw;
+            }
+            return;
+        } catch (const SqlError& e) {
+            if (!e.transient || attempt >= kAttempts) throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
+        }
+    }
+}
+
+}  // namespace qf::server

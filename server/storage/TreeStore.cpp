@@ -1,0 +1,83 @@
+#include "server/storage/TreeStore.h"
+
+#include <vector>
+
+namespace qf::server {
+namespace {
+
+// Children of "a/b" are the keys in ("a/b/", "a/b0"): '0' follows '/' and no key holds a '/'.
+std::string LowerBound(const std::string& path) { return path + "/"; }
+std::string UpperBound(const std::string& path) { return path + "0"; }
+
+void Flatten(const std::string& path, const nlohmann::json& value, std::vector<std::pair<std::string, std::string>>* out) {
+    if (value.is_null()) return;
+    if (value.is_object()) {
+        for (const auto& [key, child] : value.items()) Flatten(path + "/" + key, child, out);
+        return;
+    }
+    out->emplace_back(path, value.dump());
+}
+
+}  // namespace
+
+nlohmann::json TreeStore::Read(SqlTransaction& tx, const std::string& path) {
+    auto rows = tx.Query("SELECT path, value FROM nodes WHERE path = ? OR (path > ? AND path < ?) ORDER BY path",
+                         {path, LowerBound(path), UpperBound(path)});
+    nlohmann::json out;
+    for (const auto& row : rows) {
+        std::string full = row.Text(0);
+        nlohmann::json leaf = nlohmann::json::parse(row.Text(1), nullptr, false);
+        if (full.size() == path.size()) return leaf;
+        nlohmann::json* at = &out;
+        size_t start = path.size() + 1;
+        while (true) {
+            size_t slash = full.find('/', start);
+            std::string key = full.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            if (!at->is_object()) *at = nlohmann::json::object();
+            at = &(*at)[key];
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+        *at = std::move(leaf);
+    }
+    return out;
+}
+
+nlohmann::json TreeStore::ReadLeaf(SqlTransaction& tx, const std::string& path) {
+    auto rows = tx.Query("SELECT value FROM nodes WHERE path = ?", {path});
+    if (rows.empty()) return nullptr;
+    return nlohmann::json::parse(rows[0].Text(0), nullptr, false);
+}
+
+bool TreeStore::Exists(SqlTransaction& tx, const std::string& path) {
+    return !tx.Query("SELECT 1 FROM nodes WHERE path = ? OR (path > ? AND path < ?) LIMIT 1",
+                     {path, LowerBound(path), UpperBound(path)})
+                .empty();
+}
+
+void TreeStore::Write(SqlTransaction& tx, const std::string& path, const nlohmann::json& value) {
+    std::vector<std::pair<std::string, std::string>> leaves;
+    Flatten(path, value, &leaves);
+    if (leaves.size() == 1 && leaves[0].first == path) {
+        // One field: replace it in place and clear anything that was stored below it.
+        tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?) ON CONFLICT (path) DO UPDATE SET value = excluded.value",
+                   {path, leaves[0].second});
+        tx.Execute("DELETE FROM nodes WHERE path > ? AND path < ?", {LowerBound(path), UpperBound(path)});
+    } else {
+        tx.Execute("DELETE FROM nodes WHERE path = ? OR (path > ? AND path < ?)",
+                   {path, LowerBound(path), UpperBound(path)});
+        for (const auto& [leafPath, text] : leaves) {
+            tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?)", {leafPath, text});
+        }
+    }
+    if (leaves.empty()) return;
+    std::vector<SqlValue> ancestors;
+    std::string sql = "DELETE FROM nodes WHERE path IN (";
+    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        sql += ancestors.empty() ? "?" : ", ?";
+        ancestors.emplace_back(path.substr(0, slash));
+    }
+    if (!ancestors.empty()) tx.Execute(sql + ")", ancestors);
+}
+
+}  // namespace qf::server
