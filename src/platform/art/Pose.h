@@ -9,6 +9,7 @@ struct RigPart;
 // Where one part of a figure stands at a moment, relative to the figure origin (feet or ground centre).
 // (x, y) is where the part's pivot lands, in canvas units with y pointing down; the part's picture is
 // drawn scaled by (scaleX, scaleY) and turned by rotation degrees (clockwise on screen) about its pivot.
+// Figures face right; to face left, negate x and rotation and mirror each picture about its pivot.
 struct PartTransform {
     const RigPart* part = nullptr;   // the rig's part: file, size and pivot for drawing
     double x = 0.0;

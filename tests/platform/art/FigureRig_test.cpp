@@ -1,5 +1,8 @@
 #include "RigFixture.h"
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -123,6 +126,23 @@ TEST(FigureRigTest, UnknownAnimationPlaysTheFallback) {
     const std::optional<FigureRig> rig = FigureRig::Parse(text, "small", "small.json", error);
     ASSERT_TRUE(rig.has_value()) << error;
     EXPECT_EQ(rig->Sample("idle", 0).animation, "zoom");
+}
+
+TEST(FigureRigTest, UnknownAnimationWarnsOncePerName) {
+    const auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+    const auto previous = spdlog::default_logger();
+    spdlog::set_default_logger(std::make_shared<spdlog::logger>("capture", sink));
+    const FigureRig figure = ParseOrFail(SmallRig());
+    for (int frame = 0; frame < 5; ++frame) {
+        figure.Sample("dance", frame / 60.0);
+    }
+    figure.Sample("leap", 0.0);
+    figure.Sample("idle", 0.0);
+    spdlog::set_default_logger(previous);
+    const std::vector<std::string> lines = sink->last_formatted();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("Figure small has no animation \"dance\"; playing \"idle\""), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("\"leap\""), std::string::npos) << lines[1];
 }
 
 TEST(FigureRigTest, BrokenRigNamesTheFieldAtFault) {
