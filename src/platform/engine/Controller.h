@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/TaskRunner.h"
+
+// A component with a lifecycle and tasks: the game's services and view logic derive from it.
+// Awake runs once when the scene (or template) that holds it is built, active or not, or at once
+// when it is added to a built scene. OnEnable/OnDisable follow "active in hierarchy and enabled".
+// Start runs once, before the first Update; Update runs each frame while active and enabled.
+// Tasks run whether the node is active or not, and end with the controller.
+class Controller : public Component {
+public:
+    ~Controller() override;
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update(double deltaTime) { (void)deltaTime; }
+    virtual void OnDisable() {}
+    virtual void OnApplicationPause(bool paused) { (void)paused; }
+    virtual void OnApplicationQuit() {}
+    virtual void OnDestroy() {}
+
+    // Runs the task at once up to its first wait; the frames resume it from then on.
+    TaskHandle StartTask(Task task);
+    void StopAllTasks();
+    TaskRunner& tasks() { return runner; }
+
+    bool enabled() const { return enabledSelf; }
+    void SetEnabled(bool enabled);
+    // Enabled, and its node active in the hierarchy.
+    bool isActiveAndEnabled() const;
+
+private:
+    friend class Node;
+    friend class Scene;
+
+    void RunAwake();
+    void RefreshEnabledState();
+    void RunStartIfDue();
+    void RunDestroy();
+
+    TaskRunner runner;
+    bool enabledSelf = true;
+    bool awoken = false;
+    bool started = false;
+    // Whether OnEnable was the last of OnEnable/OnDisable to run.
+    bool enabledState = false;
+    bool destroyed = false;
+};

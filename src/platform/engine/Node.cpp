@@ -1,0 +1,289 @@
+#include "platform/engine/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "platform/engine/Controller.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Scene.h"
+
+namespace {
+
+// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+
+    Affine Then(const Affine& inner) const {
+        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
+                b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    }
+    Vec2 Apply(Vec2 p) const {
+        return {static_cast<float>(a * p.x + c * p.y + tx), static_cast<float>(b * p.x + d * p.y + ty)};
+    }
+};
+
+Affine LocalAffine(Vec2 position, Vec2 scale, float degrees, bool mirrored) {
+    double radians = degrees * std::numbers::pi / 180.0;
+    double cosine = std::cos(radians);
+    double sine = std::sin(radians);
+    double sx = mirrored ? -scale.x : scale.x;
+    double sy = scale.y;
+    return {cosine * sx, sine * sx, -sine * sy, cosine * sy, position.x, position.y};
+}
+
+Affine WorldAffine(const Node& node) {
+    Affine local = LocalAffine(node.localPosition(), node.localScale(), node.rotation(), node.flipped());
+    return node.parent() ? WorldAffine(*node.parent()).Then(local) : local;
+}
+
+// Maps a canvas point into the space the affine maps from; the origin when it collapses space.
+Vec2 Invert(const Affine& m, Vec2 p) {
+    double det = m.a * m.d - m.b * m.c;
+    if (std::abs(det) < 1e-12) {
+        return {};
+    }
+    double x = p.x - m.tx;
+    double y = p.y - m.ty;
+    return {static_cast<float>((m.d * x - m.c * y) / det), static_cast<float>((-m.b * x + m.a * y) / det)};
+}
+
+}  // namespace
+
+Node::Node(std::string name) : nodeName(std::move(name)) {}
+
+Node::~Node() = default;
+
+bool Node::activeInHierarchy() const {
+    for (const Node* node = this; node != nullptr; node = node->parentNode) {
+        if (!node->active) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void Node::SetActive(bool value) {
+    if (active == value) {
+        return;
+    }
+    active = value;
+    RefreshControllers();
+}
+
+Scene* Node::scene() const {
+    const Node* node = this;
+    while (node->parentNode != nullptr) {
+        node = node->parentNode;
+    }
+    return node->rootOf;
+}
+
+Node* Node::AddChild(std::string name) {
+    childNodes.push_back(std::unique_ptr<Node>(new Node(std::move(name))));
+    childNodes.back()->parentNode = this;
+    return childNodes.back().get();
+}
+
+bool Node::SetParent(Node& newParent, int siblingIndex) {
+    if (parentNode == nullptr) {
+        Log::Get().error("The root node of a scene cannot be moved");
+        return false;
+    }
+    if (newParent.IsChildOf(*this)) {
+        Log::Get().error("Node \"{0}\" cannot be moved under \"{1}\": that is the node itself or lies below it", nodeName, newParent.nodeName);
+        return false;
+    }
+    std::unique_ptr<Node> self = parentNode->DetachChild(*this);
+    auto& siblings = newParent.childNodes;
+    std::size_t at = siblingIndex < 0 ? siblings.size() : std::min<std::size_t>(siblingIndex, siblings.size());
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
+    parentNode = &newParent;
+    RefreshControllers();
+    return true;
+}
+
+bool Node::IsChildOf(const Node& ancestor) const {
+    for (const Node* node = this; node != nullptr; node = node->parentNode) {
+        if (node == &ancestor) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Node* Node::GetChild(std::size_t index) const {
+    return index < childNodes.size() ? childNodes[index].get() : nullptr;
+}
+
+std::vector<Node*> Node::children() const {
+    std::vector<Node*> list;
+    list.reserve(childNodes.size());
+    for (const auto& child : childNodes) {
+        list.push_back(child.get());
+    }
+    return list;
+}
+
+int Node::GetSiblingIndex() const {
+    return parentNode ? static_cast<int>(IndexInParent()) : 0;
+}
+
+void Node::SetSiblingIndex(int index) {
+    if (parentNode == nullptr) {
+        return;
+    }
+    auto& siblings = parentNode->childNodes;
+    std::size_t from = IndexInParent();
+    std::size_t to = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(siblings.size()) - 1));
+    auto self = std::move(siblings[from]);
+    siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
+    siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
+}
+
+void Node::SetAsLastSibling() {
+    if (parentNode != nullptr) {
+        SetSiblingIndex(static_cast<int>(parentNode->childNodes.size()) - 1);
+    }
+}
+
+void Node::Destroy() {
+    if (parentNode == nullptr) {
+        Log::Get().error("The root node of a scene cannot be destroyed; destroy the scene");
+        return;
+    }
+    if (destroying) {
+        return;
+    }
+    destroying = true;
+    if (Scene* owner = scene()) {
+        owner->QueueDestroy(*this);
+    }
+}
+
+Node* Node::Find(std::string_view name) const {
+    for (const auto& child : childNodes) {
+        if (child->nodeName == name) {
+            return child.get();
+        }
+        if (Node* below = child->Find(name)) {
+            return below;
+        }
+    }
+    return nullptr;
+}
+
+Node* Node::FindPath(std::string_view path) const {
+    if (path.empty()) {
+        return nullptr;
+    }
+    const Node* node = this;
+    while (node != nullptr) {
+        std::size_t slash = path.find('/');
+        std::string_view step = path.substr(0, slash);
+        if (step.empty()) {
+            return nullptr;
+        }
+        auto match = std::find_if(node->childNodes.begin(), node->childNodes.end(),
+                                  [&](const auto& child) { return child->nodeName == step; });
+        node = match == node->childNodes.end() ? nullptr : match->get();
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        path.remove_prefix(slash + 1);
+    }
+    return const_cast<Node*>(node);
+}
+
+Vec2 Node::position() const {
+    return WorldAffine(*this).Apply({});
+}
+
+void Node::SetPosition(Vec2 canvas) {
+    if (parentNode == nullptr) {
+        place = canvas;
+        return;
+    }
+    Affine parentWorld = WorldAffine(*parentNode);
+    if (std::abs(parentWorld.a * parentWorld.d - parentWorld.b * parentWorld.c) < 1e-12) {
+        return;
+    }
+    place = Invert(parentWorld, canvas);
+}
+
+Vec2 Node::TransformPoint(Vec2 local) const {
+    return WorldAffine(*this).Apply(local);
+}
+
+Vec2 Node::InverseTransformPoint(Vec2 canvas) const {
+    return Invert(WorldAffine(*this), canvas);
+}
+
+std::vector<Component*> Node::components() const {
+    std::vector<Component*> list;
+    list.reserve(ownedComponents.size());
+    for (const auto& component : ownedComponents) {
+        list.push_back(component.get());
+    }
+    return list;
+}
+
+void Node::Attach(std::unique_ptr<Component> component) {
+    component->owner = this;
+    Component& added = *component;
+    ownedComponents.push_back(std::move(component));
+    if (auto* controller = dynamic_cast<Controller*>(&added)) {
+        if (Scene* owner = scene()) {
+            owner->ControllerAdded(*controller);
+        } else {
+            controller->RunAwake();
+        }
+    }
+}
+
+void Node::CollectControllers(std::vector<Controller*>& into) const {
+    for (const auto& component : ownedComponents) {
+        if (auto* controller = dynamic_cast<Controller*>(component.get())) {
+            into.push_back(controller);
+        }
+    }
+    for (const auto& child : childNodes) {
+        child->CollectControllers(into);
+    }
+}
+
+void Node::RefreshControllers() {
+    std::vector<Controller*> controllers;
+    CollectControllers(controllers);
+    for (Controller* controller : controllers) {
+        controller->RefreshEnabledState();
+    }
+}
+
+std::unique_ptr<Node> Node::DetachChild(const Node& child) {
+    auto at = std::find_if(childNodes.begin(), childNodes.end(), [&](const auto& c) { return c.get() == &child; });
+    if (at == childNodes.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<Node> detached = std::move(*at);
+    childNodes.erase(at);
+    detached->parentNode = nullptr;
+    return detached;
+}
+
+std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
+    auto at = std::find_if(ownedComponents.begin(), ownedComponents.end(),
+                           [&](const auto& c) { return c.get() == &component; });
+    if (at == ownedComponents.end()) {
+        return nullptr;
+    }
+    std::unique_ptr<Component> detached = std::move(*at);
+    ownedComponents.erase(at);
+    return detached;
+}
+
+std::size_t Node::IndexInParent() const {
+    const auto& siblings = parentNode->childNodes;
+    auto at = std::find_if(siblings.begin(), siblings.end(), [&](const auto& c) { return c.get() == this; });
+    return static_cast<std::size_t>(at - siblings.begin());
+}

@@ -1,0 +1,172 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Vec2.h"
+
+class Controller;
+class Scene;
+
+// A named scene object: an active flag, a parent, owned children in sibling order, a transform
+// and owned components. Every node lives in a scene: the scene makes the root, AddChild the rest.
+// Finding by name, by path and by component type includes inactive nodes.
+// Positions are in canvas units; a node's local position places its pivot in its parent's space,
+// and rotation is in degrees, counter-clockwise when y points up.
+class Node : public Object {
+public:
+    ~Node() override;
+
+    const std::string& name() const { return nodeName; }
+    void SetName(std::string name) { nodeName = std::move(name); }
+
+    bool activeSelf() const { return active; }
+    // Active, and so is every ancestor.
+    bool activeInHierarchy() const;
+    void SetActive(bool active);
+
+    Node* parent() const { return parentNode; }
+    // The scene this node belongs to; nullptr only while its scene is being torn down.
+    Scene* scene() const;
+
+    // A new active child at the end of the sibling order.
+    Node* AddChild(std::string name);
+    // Moves this node (with its subtree) under newParent at a sibling position (-1 = last),
+    // keeping its local transform. Refused with a logged error for the root, or when newParent
+    // is this node or below it.
+    bool SetParent(Node& newParent, int siblingIndex = -1);
+    // True when this node is `ancestor` or lies below it.
+    bool IsChildOf(const Node& ancestor) const;
+
+    std::size_t childCount() const { return childNodes.size(); }
+    // The child at that sibling position, or nullptr past the end.
+    Node* GetChild(std::size_t index) const;
+    std::vector<Node*> children() const;
+    int GetSiblingIndex() const;
+    // Moves this node among its siblings; the index is clamped to the valid range.
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+
+    // Removes this node and its subtree at the end of the frame; until then it is still found.
+    void Destroy();
+    bool isDestroying() const { return destroying; }
+
+    // The first descendant with that name, depth first in sibling order.
+    Node* Find(std::string_view name) const;
+    // A path of child names from this node, such as "Panel/Label".
+    Node* FindPath(std::string_view path) const;
+
+    Vec2 localPosition() const { return place; }
+    void SetLocalPosition(Vec2 position) { place = position; }
+    // Position in the canvas (scene) space.
+    Vec2 position() const;
+    // Moves the node to a canvas position. Under a parent scaled to zero it stays where it is.
+    void SetPosition(Vec2 position);
+    Vec2 localScale() const { return scaling; }
+    void SetLocalScale(Vec2 scale) { scaling = scale; }
+    void SetLocalScale(float scale) { scaling = {scale, scale}; }
+    float rotation() const { return angle; }
+    void SetRotation(float degrees) { angle = degrees; }
+    // Mirrored left to right: the 180-degree turn of a walker that faces the other way.
+    bool flipped() const { return mirrored; }
+    void SetFlipped(bool flipped) { mirrored = flipped; }
+    // Width and height, drawn around the pivot.
+    Vec2 size() const { return extent; }
+    void SetSize(Vec2 size) { extent = size; }
+    // The point of the rectangle the position places: (0, 0) bottom left, (0.5, 0.5) the centre.
+    Vec2 pivot() const { return pivotPoint; }
+    void SetPivot(Vec2 pivot) { pivotPoint = pivot; }
+    // Converts a point in this node's local space to canvas space and back. A node scaled to zero
+    // (or under one) maps every canvas point to its local origin.
+    Vec2 TransformPoint(Vec2 local) const;
+    Vec2 InverseTransformPoint(Vec2 canvas) const;
+
+    template <class T, class... Args>
+    T* AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>, "components derive from Component");
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T* added = component.get();
+        Attach(std::move(component));
+        return added;
+    }
+    // The first component of type T on this node.
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& component : ownedComponents) {
+            if (auto* found = dynamic_cast<T*>(component.get())) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& component : ownedComponents) {
+            if (auto* match = dynamic_cast<T*>(component.get())) {
+                found.push_back(match);
+            }
+        }
+        return found;
+    }
+    // The first T on this node or below it, depth first in sibling order.
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (T* own = GetComponent<T>()) {
+            return own;
+        }
+        for (const auto& child : childNodes) {
+            if (T* below = child->GetComponentInChildren<T>()) {
+                return below;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren() const {
+        std::vector<T*> found = GetComponents<T>();
+        for (const auto& child : childNodes) {
+            auto below = child->GetComponentsInChildren<T>();
+            found.insert(found.end(), below.begin(), below.end());
+        }
+        return found;
+    }
+    std::vector<Component*> components() const;
+
+private:
+    friend class Scene;
+
+    explicit Node(std::string name);
+
+    void Attach(std::unique_ptr<Component> component);
+    // Every controller in this subtree, depth first.
+    void CollectControllers(std::vector<Controller*>& into) const;
+    void RefreshControllers();
+    std::unique_ptr<Node> DetachChild(const Node& child);
+    std::unique_ptr<Component> DetachComponent(const Component& component);
+    std::size_t IndexInParent() const;
+
+    std::string nodeName;
+    bool active = true;
+    bool destroying = false;
+    Node* parentNode = nullptr;
+    // Set on the root only: the scene that owns it.
+    Scene* rootOf = nullptr;
+    std::vector<std::unique_ptr<Node>> childNodes;
+    std::vector<std::unique_ptr<Component>> ownedComponents;
+
+    Vec2 place;
+    Vec2 scaling{1.0f, 1.0f};
+    Vec2 extent;
+    Vec2 pivotPoint{0.5f, 0.5f};
+    float angle = 0.0f;
+    bool mirrored = false;
+};

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+#include "platform/engine/TaskState.h"
+
+// The return type of a main-loop coroutine. A Task does nothing until a TaskRunner starts it
+// (Controller::StartTask) or another task awaits it (`co_await Child()` runs the child to its
+// end, then goes on). Inside one: `co_await NextFrame()`, `co_await Wait(s)`, `co_await WaitUntil(f)`.
+// A stopped task is destroyed where it waits: code after that co_await never runs, but the
+// destructors of its locals do, so cleanup belongs in destructors.
+// Write tasks as member or free functions: a lambda coroutine's captures die with the lambda.
+class Task {
+public:
+    struct promise_type;
+    using Handle = std::coroutine_handle<promise_type>;
+
+    // Passes control to the awaiting task when this one ends, or back to the runner for a started one.
+    struct FinalAwaiter {
+        bool await_ready() const noexcept { return false; }
+        std::coroutine_handle<> await_suspend(Handle finished) noexcept;
+        void await_resume() const noexcept {}
+    };
+
+    struct promise_type {
+        TaskState* state = nullptr;
+        std::coroutine_handle<> continuation;
+        std::exception_ptr error;
+
+        Task get_return_object() noexcept { return Task(Handle::from_promise(*this)); }
+        std::suspend_always initial_suspend() const noexcept { return {}; }
+        FinalAwaiter final_suspend() const noexcept { return {}; }
+        void return_void() const noexcept {}
+        void unhandled_exception() noexcept { error = std::current_exception(); }
+    };
+
+    // Runs the awaited task inside the awaiting one; an exception it ended with is rethrown there.
+    struct Awaiter {
+        Handle child;
+        bool await_ready() const noexcept { return !child || child.done(); }
+        std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+        void await_resume() const;
+    };
+
+    Task() = default;
+    Task(Task&& other) noexcept : handle(std::exchange(other.handle, {})) {}
+    Task& operator=(Task&& other) noexcept;
+    ~Task();
+
+    Awaiter operator co_await() const noexcept { return Awaiter{handle}; }
+    // False for a default-made or moved-from task.
+    bool valid() const { return static_cast<bool>(handle); }
+
+private:
+    friend class TaskRunner;
+    explicit Task(Handle handle) : handle(handle) {}
+    Handle Release() { return std::exchange(handle, {}); }
+
+    Handle handle;
+};

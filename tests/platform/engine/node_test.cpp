@@ -1,0 +1,250 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/engine/Button.h"
+#include "platform/engine/Controller.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/LogCapture.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Template.h"
+#include "platform/engine/Text.h"
+
+namespace {
+
+std::vector<std::string> Names(const Node& parent) {
+    std::vector<std::string> names;
+    for (Node* child : parent.children()) {
+        names.push_back(child->name());
+    }
+    return names;
+}
+
+class NodeTest : public ::testing::Test {
+protected:
+    Scene scene{"Nodes"};
+    Node& root = scene.root();
+};
+
+struct SiblingCase {
+    std::string node;
+    int index;
+    std::vector<std::string> order;
+};
+
+TEST_F(NodeTest, SiblingIndexMovesANodeAmongItsSiblings) {
+    const SiblingCase cases[] = {
+        {"a", 2, {"b", "c", "a", "d"}},
+        {"d", 0, {"d", "a", "b", "c"}},
+        {"b", 99, {"a", "c", "d", "b"}},
+        {"c", -5, {"c", "a", "b", "d"}},
+        {"b", 1, {"a", "b", "c", "d"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node + " to " + std::to_string(c.index));
+        Scene fresh("Siblings");
+        Node* list = fresh.CreateNode("List");
+        for (const char* name : {"a", "b", "c", "d"}) {
+            list->AddChild(name);
+        }
+        Node* moved = list->Find(c.node);
+        moved->SetSiblingIndex(c.index);
+        EXPECT_EQ(Names(*list), c.order);
+        EXPECT_EQ(list->GetChild(static_cast<std::size_t>(moved->GetSiblingIndex())), moved);
+    }
+}
+
+TEST_F(NodeTest, SetParentMovesTheSubtreeAndRefusesLoops) {
+    Node* content = scene.CreateNode("Content");
+    content->AddChild("first");
+    content->AddChild("last");
+    Node* branch = scene.CreateNode("Branch");
+    Node* trunk = branch->AddChild("trunk");
+
+    ASSERT_TRUE(branch->SetParent(*content, 1));
+    EXPECT_EQ(Names(*content), (std::vector<std::string>{"first", "Branch", "last"}));
+    EXPECT_EQ(content->FindPath("Branch/trunk"), trunk);
+    EXPECT_EQ(Names(root), std::vector<std::string>{"Content"});
+
+    LogCapture log;
+    EXPECT_FALSE(content->SetParent(*trunk));
+    EXPECT_FALSE(branch->SetParent(*branch));
+    EXPECT_FALSE(root.SetParent(*content));
+    EXPECT_EQ(trunk->parent(), branch);
+    EXPECT_EQ(log.lines().size(), 3u);
+}
+
+TEST_F(NodeTest, FindSearchesDescendantsDepthFirstAndPathsFollowChildren) {
+    Node* canvas = scene.CreateNode("Canvas");
+    Node* panel = canvas->AddChild("Panel");
+    Node* panelLabel = panel->AddChild("Label");
+    Node* icon = panel->AddChild("Icon");
+    Node* canvasLabel = canvas->AddChild("Label");
+    panel->SetActive(false);
+
+    EXPECT_EQ(canvas->Find("Label"), panelLabel) << "depth first, inactive included";
+    EXPECT_EQ(canvas->Find("Canvas"), nullptr) << "the node itself is not among its descendants";
+    const std::pair<const char*, Node*> paths[] = {
+        {"Panel/Label", panelLabel}, {"Label", canvasLabel}, {"Panel/Icon", icon}, {"Icon", nullptr},
+        {"Panel/Missing", nullptr},  {"", nullptr},          {"Panel/", nullptr},  {"/Panel", nullptr},
+    };
+    for (const auto& [path, expected] : paths) {
+        EXPECT_EQ(canvas->FindPath(path), expected) << '"' << path << '"';
+    }
+    EXPECT_EQ(scene.FindNode("Icon"), icon);
+    EXPECT_EQ(scene.FindNode("Canvas/Label"), canvasLabel);
+}
+
+TEST_F(NodeTest, ActiveInHierarchyNeedsEveryAncestorActive) {
+    struct Case {
+        bool grandparent, parent, child, expected;
+    };
+    const Case cases[] = {
+        {true, true, true, true},   {true, true, false, false}, {true, false, true, false},
+        {false, true, true, false}, {false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        Node* grandparent = scene.CreateNode("g");
+        Node* parent = grandparent->AddChild("p");
+        Node* child = parent->AddChild("c");
+        grandparent->SetActive(c.grandparent);
+        parent->SetActive(c.parent);
+        child->SetActive(c.child);
+        EXPECT_EQ(child->activeInHierarchy(), c.expected) << c.grandparent << c.parent << c.child;
+        EXPECT_EQ(child->activeSelf(), c.child);
+    }
+}
+
+// Counts its OnDestroy calls into a counter that outlives it.
+class Mortal : public Controller {
+public:
+    int* destroyed = nullptr;
+    void OnDestroy() override { ++*destroyed; }
+};
+
+// Destroys a node during its Update and checks that the node is still there for the rest of the frame.
+class Destroyer : public Controller {
+public:
+    Node* victim = nullptr;
+    bool foundAfterDestroy = false;
+    void Update(double) override {
+        if (victim != nullptr) {
+            victim->Destroy();
+            victim->Destroy();
+            foundAfterDestroy = scene()->FindNode("Victim") != nullptr;
+            victim = nullptr;
+        }
+    }
+};
+
+TEST_F(NodeTest, DestroyHappensAtTheEndOfTheFrame) {
+    int destroyed = 0;
+    Node* victim = scene.CreateNode("Victim");
+    victim->AddComponent<Mortal>()->destroyed = &destroyed;
+    victim->AddChild("Child")->AddComponent<Mortal>()->destroyed = &destroyed;
+    auto* destroyer = scene.CreateNode("Destroyer")->AddComponent<Destroyer>();
+    destroyer->victim = victim;
+    WeakRef<Node> watch(victim);
+
+    scene.Frame(0.1);
+    EXPECT_TRUE(destroyer->foundAfterDestroy);
+    EXPECT_FALSE(watch);
+    EXPECT_EQ(scene.FindNode("Victim"), nullptr);
+    EXPECT_EQ(scene.FindNode("Child"), nullptr);
+    EXPECT_EQ(destroyed, 2) << "once per controller, though Destroy was asked twice";
+
+    Node* holder = scene.CreateNode("Holder");
+    auto* mortal = holder->AddComponent<Mortal>();
+    mortal->destroyed = &destroyed;
+    holder->AddComponent<Text>();
+    mortal->Destroy();
+    EXPECT_NE(holder->GetComponent<Mortal>(), nullptr);
+    scene.Frame(0.1);
+    EXPECT_EQ(holder->GetComponent<Mortal>(), nullptr);
+    EXPECT_NE(holder->GetComponent<Text>(), nullptr);
+    EXPECT_EQ(destroyed, 3);
+}
+
+TEST_F(NodeTest, ComponentsAreFoundByTypeOnTheNodeAndBelowIt) {
+    Node* popup = scene.CreateNode("Popup");
+    Node* header = popup->AddChild("Header");
+    Node* body = popup->AddChild("Body");
+    auto* headerText = header->AddComponent<Text>("Boost");
+    auto* bodyText = body->AddComponent<Text>("x2");
+    auto* button = body->AddComponent<Button>();
+    popup->SetActive(false);
+
+    EXPECT_EQ(popup->GetComponent<Text>(), nullptr);
+    EXPECT_EQ(popup->GetComponentInChildren<Text>(), headerText);
+    EXPECT_EQ(popup->GetComponentsInChildren<Text>(), (std::vector<Text*>{headerText, bodyText}));
+    EXPECT_EQ(body->GetComponent<Button>(), button);
+    EXPECT_EQ(scene.FindObjectOfType<Button>(), button) << "found though inactive";
+    EXPECT_EQ(scene.FindObjectOfType<Image>(), nullptr);
+}
+
+void ExpectNear(Vec2 actual, Vec2 expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3);
+    EXPECT_NEAR(actual.y, expected.y, 1e-3);
+}
+
+TEST_F(NodeTest, PositionsConvertBetweenLocalAndCanvasSpace) {
+    Node* parent = scene.CreateNode("Parent");
+    parent->SetLocalPosition({100.0f, 50.0f});
+    parent->SetRotation(90.0f);
+    parent->SetLocalScale(2.0f);
+    Node* child = parent->AddChild("Child");
+    child->SetLocalPosition({10.0f, 0.0f});
+
+    ExpectNear(child->position(), {100.0f, 70.0f});
+    ExpectNear(parent->InverseTransformPoint(child->position()), child->localPosition());
+    child->SetPosition({80.0f, 50.0f});
+    ExpectNear(child->localPosition(), {0.0f, 10.0f});
+    ExpectNear(child->position(), {80.0f, 50.0f});
+
+    // A walker turned to face the other way mirrors what it carries.
+    Node* walker = scene.CreateNode("Walker");
+    walker->SetLocalPosition({200.0f, 0.0f});
+    Node* load = walker->AddChild("Load");
+    load->SetLocalPosition({30.0f, 5.0f});
+    walker->SetFlipped(true);
+    ExpectNear(load->position(), {170.0f, 5.0f});
+
+    // Under a parent scaled to zero (a crystal before it grows) a canvas position cannot be reached.
+    parent->SetLocalScale(0.0f);
+    child->SetPosition({0.0f, 0.0f});
+    ExpectNear(child->localPosition(), {0.0f, 10.0f});
+}
+
+// Reads a reference the template's builder wires after adding it.
+class BranchView : public Controller {
+public:
+    Node* trunk = nullptr;
+    bool trunkWiredAtAwake = false;
+    void Awake() override { trunkWiredAtAwake = trunk != nullptr; }
+};
+
+TEST_F(NodeTest, ATemplateBuildsACopyUnderItsParentAndWakesItAfterWiring) {
+    Template kitchenTemplate([](Node& parent) {
+        Node* view = parent.AddChild("Kitchen");
+        auto* controller = view->AddComponent<BranchView>();
+        controller->trunk = view->AddChild("trunk");
+        return view;
+    });
+    Node* content = scene.CreateNode("kitchenContent");
+    content->AddChild("header");
+    Node* first = kitchenTemplate.Instantiate(*content);
+    Node* second = kitchenTemplate.Instantiate(*content);
+    second->SetSiblingIndex(1);
+
+    EXPECT_EQ(Names(*content), (std::vector<std::string>{"header", "Kitchen", "Kitchen"}));
+    EXPECT_EQ(content->GetChild(1), second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(second->GetComponent<BranchView>()->trunkWiredAtAwake);
+
+    LogCapture log;
+    EXPECT_EQ(Template().Instantiate(*content), nullptr);
+    EXPECT_TRUE(log.Contains("empty template"));
+}
+
+}  // namespace
