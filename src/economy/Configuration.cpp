@@ -1,7 +1,5 @@
 #include "economy/Configuration.h"
 
-#include "economy/ManagerSkillRules.h"
-
 #include <algorithm>
 #include <cfloat>
 #include <climits>
@@ -12,6 +10,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "economy/ManagerSkillRules.h"
 
 namespace {
 
@@ -90,8 +90,6 @@ public:
         }
         out = *color;
     }
-
-    void Read(const char* name, Location& out) { ReadEnum(name, out, {"Kitchen", "Elevator", "Restaurant"}); }
 
     void Read(const char* name, Experience& out) {
         ReadEnum(name, out, {"Junior", "Senior", "Expert", "Master"});

@@ -1,5 +1,6 @@
 #include "economy/GameProcess.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -37,6 +38,11 @@ int SumRates(const std::vector<Entry>& table, std::size_t start) {
         total += table[i].rate;
     }
     return total > INT_MAX ? INT_MAX : static_cast<int>(total);
+}
+
+// How many of the listed levels the station has reached, counting the level it is at.
+int LevelsReached(const std::vector<int>& levels, int level) {
+    return static_cast<int>(std::count_if(levels.begin(), levels.end(), [level](int l) { return l <= level; }));
 }
 
 }  // namespace
@@ -178,12 +184,7 @@ KitchenProperties GameProcess::GetKitchenProperties(float distance, int floor, i
                   std::pow(static_cast<double>(loadGrowth), static_cast<double>(level) - 1.0) * multiplier);
     properties.workingSpeed = RoundEven(properties.transporterCapacity / kitchen.baseCookingTime);
     properties.walkingSpeed = kitchen.baseWalkingSpeed;
-    properties.transporter = 1;
-    for (int bonusLevel : kitchen.bonusTransporterLevel) {
-        if (bonusLevel <= level) {
-            ++properties.transporter;
-        }
-    }
+    properties.transporter = 1 + LevelsReached(kitchen.bonusTransporterLevel, level);
     properties.totalExtraction = GetTotalPerformance(1, distance, kitchen.baseWalkingSpeed, properties.workingSpeed,
                                                      properties.transporterCapacity);
     return properties;
@@ -216,12 +217,7 @@ RestaurantProperties GameProcess::GetRestaurantProperties(float distance, int le
                                          std::pow(static_cast<double>(loadGrowth), static_cast<double>(level) - 1.0));
     properties.loadingSpeed = RoundEven(properties.loadPerWaiter / restaurant.baseLoadingTime);
     properties.walkingSpeed = restaurant.baseWalkingSpeed;
-    properties.waiter = 1;
-    for (int bonusLevel : restaurant.bonusWaiterLevel) {
-        if (bonusLevel <= level) {
-            ++properties.waiter;
-        }
-    }
+    properties.waiter = 1 + LevelsReached(restaurant.bonusWaiterLevel, level);
     // A seller works two loads' time per trip: taking the load at the pile and selling it.
     properties.transportation = GetTotalPerformance(2, distance, restaurant.baseWalkingSpeed, properties.loadingSpeed,
                                                     properties.loadPerWaiter);

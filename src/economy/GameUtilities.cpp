@@ -115,18 +115,26 @@ const std::array<const char*, 30> GameUtilities::Currencies::format = {
 std::string GameUtilities::String::stringBuilder;
 
 std::string GameUtilities::Currencies::Convert(double input) {
+    // 1000^(i+1) for each suffix, taken once with the same double-precision power.
+    static const std::array<double, 30> kUnitFactors = [] {
+        std::array<double, 30> factors{};
+        for (std::size_t i = 0; i < factors.size(); ++i) {
+            factors[i] = std::pow(1000.0, static_cast<double>(i + 1));
+        }
+        return factors;
+    }();
     if (input < 1000.0) {
         return NumberText(RoundEven(input));
     }
     for (std::size_t i = 0; i < format.size(); ++i) {
-        double amount = input / std::pow(1000.0, static_cast<double>(i + 1));
+        double amount = input / kUnitFactors[i];
         if (amount < 1000.0) {
             // Below 100 one decimal fits on the label; from 100 on the whole number does.
             double shown = amount < 100.0 ? RoundEven1(amount) : RoundEven(amount);
             return NumberText(shown) + format[i];
         }
     }
-    return NumberText(input / std::pow(1000.0, static_cast<double>(format.size())));
+    return NumberText(input / kUnitFactors.back());
 }
 
 std::string GameUtilities::DateTime::Convert(int second) {
