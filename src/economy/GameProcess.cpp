@@ -47,57 +47,36 @@ int LevelsReached(const std::vector<int>& levels, int level) {
 
 }  // namespace
 
-int GameProcess::GetMaxLevel(Location location) const {
+GameProcess::StationTuning GameProcess::Station(Location location) const {
     switch (location) {
-        case Location::Elevator:
-            return configuration->elevator.maxLevel;
-        case Location::Restaurant:
-            return configuration->restaurant.maxLevel;
-        default:
-            return configuration->kitchen.maxLevel;
+        case Location::Elevator: {
+            const auto& elevator = configuration->elevator;
+            return {elevator.maxLevel, elevator.upgradePriceFactor, elevator.baseUpgradePrice, &elevator.bonus};
+        }
+        case Location::Restaurant: {
+            const auto& restaurant = configuration->restaurant;
+            return {restaurant.maxLevel, restaurant.upgradePriceFactor, restaurant.baseUpgradePrice, &restaurant.bonus};
+        }
+        default: {
+            const auto& kitchen = configuration->kitchen;
+            return {kitchen.maxLevel, kitchen.upgradePriceFactor, 0, &kitchen.bonus};
+        }
     }
 }
 
 float GameProcess::PriceRatio(Location location) const {
-    float factor;
-    switch (location) {
-        case Location::Elevator:
-            factor = configuration->elevator.upgradePriceFactor;
-            break;
-        case Location::Restaurant:
-            factor = configuration->restaurant.upgradePriceFactor;
-            break;
-        default:
-            factor = configuration->kitchen.upgradePriceFactor;
-            break;
-    }
-    return (factor + 100.0f) / 100.0f;
+    return (Station(location).upgradePriceFactor + 100.0f) / 100.0f;
 }
 
-const std::vector<Configuration::NextBonusLevel>& GameProcess::BonusTable(Location location) const {
-    switch (location) {
-        case Location::Elevator:
-            return configuration->elevator.bonus;
-        case Location::Restaurant:
-            return configuration->restaurant.bonus;
-        default:
-            return configuration->kitchen.bonus;
-    }
+int GameProcess::GetMaxLevel(Location location) const {
+    return Station(location).maxLevel;
 }
 
 double GameProcess::GetUpgradePrice(int level, int step, int reduce, Location location, int floor) const {
-    double base;
-    switch (location) {
-        case Location::Elevator:
-            base = configuration->elevator.baseUpgradePrice;
-            break;
-        case Location::Restaurant:
-            base = configuration->restaurant.baseUpgradePrice;
-            break;
-        default:
-            base = GetFloorPrice(floor);
-            break;
-    }
+    // A branch's upgrades are priced from its own floor price.
+    double base = location == Location::Elevator || location == Location::Restaurant
+                      ? static_cast<double>(Station(location).baseUpgradePrice)
+                      : GetFloorPrice(floor);
     float ratio = PriceRatio(location);
     float ratioLessOne = ratio - 1.0f;
     double r = ratio;
@@ -119,7 +98,7 @@ int GameProcess::GetMaxUpgradeLevel(double cash, int reduce, int level, Location
 }
 
 int GameProcess::GetNextBonusAtLevel(int level, Location location) const {
-    const auto& bonus = BonusTable(location);
+    const auto& bonus = *Station(location).bonus;
     for (const auto& entry : bonus) {
         if (entry.level > level) {
             return entry.level;
@@ -129,7 +108,7 @@ int GameProcess::GetNextBonusAtLevel(int level, Location location) const {
 }
 
 int GameProcess::GetLastBonusAtLevel(int level, Location location) const {
-    const auto& bonus = BonusTable(location);
+    const auto& bonus = *Station(location).bonus;
     for (std::size_t i = 0; i < bonus.size(); ++i) {
         if (bonus[i].level > level) {
             return i == 0 ? 0 : bonus[i - 1].level;
@@ -139,7 +118,7 @@ int GameProcess::GetLastBonusAtLevel(int level, Location location) const {
 }
 
 int GameProcess::GetDiamondBonus(int /*nextLevel*/, int currentLevel, Location location) const {
-    for (const auto& entry : BonusTable(location)) {
+    for (const auto& entry : *Station(location).bonus) {
         if (entry.level > currentLevel) {
             return entry.superCash;
         }

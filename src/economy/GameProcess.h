@@ -77,9 +77,17 @@ public:
 private:
     Random ownRandom;  // seeded from the device
 
+    // The upgrade tuning of one kind of station; an unknown location reads the branches'.
+    struct StationTuning {
+        int maxLevel;
+        float upgradePriceFactor;
+        int baseUpgradePrice;  // 0 for branches, whose upgrades are priced from their floor
+        const std::vector<Configuration::NextBonusLevel>* bonus;
+    };
+
+    StationTuning Station(Location location) const;
     // Price ratio r of a station's upgrades, in single precision.
     float PriceRatio(Location location) const;
-    const std::vector<Configuration::NextBonusLevel>& BonusTable(Location location) const;
     const Configuration::SkillEffective* FindSkillEffective(Experience experience, ManagerSkill skill) const;
     const Configuration::ExperienceRate* FindExperienceRate(Experience experience) const;
     const Configuration::SkillRate* FindSkillRate(ManagerSkill skill) const;
