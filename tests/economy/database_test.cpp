@@ -8,19 +8,11 @@
 #include "economy/Configuration.h"
 #include "economy/Database.h"
 #include "economy/DatabaseJson.h"
+#include "economy/SaveFixtures.h"
 
 namespace {
 
 constexpr const char* kNow = "2026-12-23T10:04:26+01:00";
-
-Configuration SmallConfiguration() {
-    Configuration configuration;
-    configuration.general.dataName = "quillfern-save";
-    configuration.general.startCash = 250.0;
-    configuration.general.startDiamond = 20;
-    configuration.kitchen.barrierStep = 5;
-    return configuration;
-}
 
 std::string Text(const Database& database) {
     std::string error;
@@ -37,7 +29,7 @@ std::optional<Database> Parse(const std::string& text) {
 }
 
 TEST(DatabaseTest, NewGameIsOneEmptyWorldWithTheConfiguredStartInTheExactLayout) {
-    Database database(SmallConfiguration(), kNow);
+    Database database(SaveTestConfiguration(), kNow);
 
     EXPECT_EQ(Text(database),
               R"({"cash":250.0,"diamond":20,"targetRestaurant":0,"item":[],)"
@@ -52,7 +44,7 @@ TEST(DatabaseTest, NewGameIsOneEmptyWorldWithTheConfiguredStartInTheExactLayout)
 }
 
 TEST(DatabaseTest, RecordReadsBackEqualWithExactAmountsAndListsOfEverySize) {
-    Database database(SmallConfiguration(), kNow);
+    Database database(SaveTestConfiguration(), kNow);
     database.cash = 123456789012345678.0;
     database.diamond = std::numeric_limits<int>::max();
     database.tutorialCompleted = {1, 2, 3, 4, 6};
@@ -77,7 +69,7 @@ TEST(DatabaseTest, RecordReadsBackEqualWithExactAmountsAndListsOfEverySize) {
     world.profile.back().lastActive = "caf\xC3\xA9 \"quoted\" \\ \n";
 
     Database secondWorld = database;
-    secondWorld.restaurant.push_back(Restaurant(SmallConfiguration(), kNow));
+    secondWorld.restaurant.push_back(Restaurant(SaveTestConfiguration(), kNow));
     secondWorld.targetRestaurant = 1;
 
     for (const Database* original : {&database, &secondWorld}) {
@@ -182,7 +174,7 @@ TEST(DatabaseTest, AmountThatJsonCannotHoldIsRefusedRatherThanWrittenAsUnreadabl
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field);
-        Database database(SmallConfiguration(), kNow);
+        Database database(SaveTestConfiguration(), kNow);
         database.restaurant[0].kitchen.resize(2);
         database.restaurant[0].profile.resize(1);
         c.spoil(database);

@@ -127,14 +127,7 @@ bool SqlitePreferenceStore::SetFloat(const std::string& key, float value) {
 
 bool SqlitePreferenceStore::DeleteKey(const std::string& key) {
     sqlite3_bind_text(erase_, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-    int step = sqlite3_step(erase_);
-    sqlite3_reset(erase_);
-    sqlite3_clear_bindings(erase_);
-    if (step != SQLITE_DONE) {
-        spdlog::error("Preference store could not delete {0}: {1}", key, sqlite3_errmsg(db_));
-        return false;
-    }
-    return cache_.DeleteKey(key);
+    return Run(erase_, "delete", key) && cache_.DeleteKey(key);
 }
 
 bool SqlitePreferenceStore::Write(const std::string& key, const MemoryPreferenceStore::Value& value) {
@@ -154,12 +147,15 @@ bool SqlitePreferenceStore::Write(const std::string& key, const MemoryPreference
         sqlite3_bind_int(upsert_, 2, kReal);
         sqlite3_bind_double(upsert_, 3, static_cast<double>(std::get<float>(value)));
     }
-    int step = sqlite3_step(upsert_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
+    return Run(upsert_, "write", key);
+}
+
+bool SqlitePreferenceStore::Run(sqlite3_stmt* statement, const char* action, const std::string& key) {
+    int step = sqlite3_step(statement);
     if (step != SQLITE_DONE) {
-        spdlog::error("Preference store could not write {0}: {1}", key, sqlite3_errmsg(db_));
-        return false;
+        spdlog::error("Preference store could not {0} {1}: {2}", action, key, sqlite3_errmsg(db_));
     }
-    return true;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    return step == SQLITE_DONE;
 }

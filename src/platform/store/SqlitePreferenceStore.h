@@ -41,6 +41,8 @@ private:
     bool ReadAll(std::string* error);
     // Writes one value in its own transaction; the cache follows only when the file has it.
     bool Write(const std::string& key, const MemoryPreferenceStore::Value& value);
+    // Steps a bound write statement to its end and clears it; action names it in the log.
+    bool Run(sqlite3_stmt* statement, const char* action, const std::string& key);
 
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
