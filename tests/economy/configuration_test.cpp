@@ -270,6 +270,20 @@ TEST_F(ShippedTuningBalance, LevelsGetHarderAndPricesStayShowable) {
     }
 }
 
+TEST_F(ShippedTuningBalance, EveryPictureItNamesIsAnArtFile) {
+    std::vector<std::string> pictures;
+    for (const auto& skill : configuration.skillRate) {
+        pictures.insert(pictures.end(), {skill.enableSprite, skill.disableSprite, skill.cooldownSprite});
+    }
+    for (const auto& rank : configuration.experienceRate) {
+        pictures.push_back(rank.avatar);
+    }
+    for (const auto& picture : pictures) {
+        std::ifstream file(std::string(QF_SOURCE_DIR) + "/assets/art/" + picture);
+        EXPECT_TRUE(file.good()) << picture;
+    }
+}
+
 TEST_F(ShippedTuningBalance, EveryFairyHasASkillTableEntryAndRewardsShowCoins) {
     for (const auto& rank : configuration.experienceRate) {
         for (const auto& skill : configuration.skillRate) {
