@@ -27,6 +27,7 @@ public:
     const std::string& name() const { return nodeName; }
     void SetName(std::string name) { nodeName = std::move(name); }
 
+    // The node's own flag; hidden nodes and their subtrees get no Update and are not drawn.
     bool activeSelf() const { return active; }
     // Active, and so is every ancestor.
     bool activeInHierarchy() const;

@@ -41,6 +41,7 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return sceneName; }
+    // Holds every node of the scene; it cannot be moved or destroyed (destroy the scene instead).
     Node& root() { return *rootNode; }
     const Node& root() const { return *rootNode; }
     // A new node under parent (the root when null).
@@ -65,13 +66,15 @@ public:
     // controllers get Update, then the destroys asked for are carried out. A negative or
     // non-finite deltaTime counts as zero.
     void Frame(double deltaTime);
-    // Forwards the app's pause or resume to every controller that has woken.
+    // Forward the app's pause, resume or quit to every controller that has woken, active or not.
     void BroadcastPause(bool paused);
     void BroadcastQuit();
 
     // Play time: the sum of the frames' delta times.
     double time() const { return playTime; }
+    // The delta time of the frame running now, or of the last one.
     double deltaTime() const { return lastDelta; }
+    // Frames run so far: inside a frame, that frame's number (the first is 1).
     std::uint64_t frameCount() const { return frames; }
     TweenManager& tweens() { return tweenManager; }
     // Tasks that belong to the scene rather than to one controller.

@@ -53,8 +53,13 @@ TEST_F(SingletonTest, FindsTheScenesObjectAndKeepsReturningIt) {
     auto* existing = hub->AddComponent<GameManager>();
 
     EXPECT_EQ(&GameManager::Instance(), existing);
-    EXPECT_EQ(&GameManager::Instance(), existing);
     EXPECT_EQ(scene->root().childCount(), 1u) << "nothing was created";
+
+    // A second one placed earlier in the scene does not take over.
+    Node* earlier = scene->CreateNode("Earlier");
+    earlier->SetAsFirstSibling();
+    earlier->AddComponent<GameManager>();
+    EXPECT_EQ(&GameManager::Instance(), existing);
 }
 
 TEST_F(SingletonTest, CreatesANodeNamedAfterTheClassWhenTheSceneHasNone) {
@@ -79,6 +84,8 @@ TEST_F(SingletonTest, LooksUpAgainOnceTheSceneThatHeldItIsGone) {
     GameManager& first = GameManager::Instance();
     ASSERT_EQ(first.node()->scene(), scene.get());
 
+    scene.reset();
+    EXPECT_EQ(Scene::Current(), nullptr) << "a destroyed scene is no longer current";
     scene = std::make_unique<Scene>("Game");
     Scene::SetCurrent(scene.get());
     auto* replacement = scene->CreateNode("Hub")->AddComponent<GameManager>();

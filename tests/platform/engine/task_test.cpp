@@ -253,8 +253,9 @@ Task Watch(std::vector<std::string>& seen, Node& other) {
 TEST_F(TaskTest, DestroyingTheSceneEndsEveryTaskWhileItsNodesStillExist) {
     std::vector<std::string> seen;
     auto doomed = std::make_unique<Scene>("Doomed");
-    auto* writer = doomed->CreateNode("Writer")->AddComponent<Recorder>();
+    // The watched node comes first, so it would be freed before the watcher's controller.
     Node* counter = doomed->CreateNode("Counter");
+    auto* writer = doomed->CreateNode("Writer")->AddComponent<Recorder>();
     writer->StartTask(Watch(seen, *counter));
     doomed->tasks().Start(Watch(seen, *writer->node()));
     doomed->Frame(kFrame);

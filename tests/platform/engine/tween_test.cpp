@@ -241,26 +241,28 @@ TEST_F(TweenTest, ATweenWhoseNodeIsDestroyedEndsWithoutTouchingIt) {
 }
 
 TEST_F(TweenTest, ASequencePlaysAppendedPartsInTurnAndJoinedPartsTogether) {
-    // The crystal reward: grow, then shrink while flying to the counter.
+    // The crystal reward: grow, then shrink while flying to the counter. Frames land exactly on
+    // the callbacks, which must still run once each.
     box->SetLocalScale(0.0f);
     std::vector<std::string> events;
     Sequence& flight = tweens.CreateSequence();
-    flight.Append(tweens.Scale(*box, 1.0f, 0.3))
+    flight.Append(tweens.Scale(*box, 1.0f, 0.25))
+        .AppendCallback([&] { events.push_back("grown"); })
         .Append(tweens.Scale(*box, 0.5f, 0.5))
         .Join(tweens.Move(*box, {100.0f, 200.0f}, 0.5).SetEase(Ease::InCirc))
-        .AppendInterval(0.2)
+        .AppendInterval(0.25)
         .AppendCallback([&] { events.push_back("landed"); });
     flight.OnComplete([&] { events.push_back("complete"); });
 
-    Frames(3, 0.1);
+    Frames(2, 0.125);
     EXPECT_EQ(box->localScale(), (Vec2{1.0f, 1.0f}));
     EXPECT_EQ(box->localPosition(), (Vec2{0.0f, 0.0f}));
-    Frames(5, 0.1);
+    Frames(4, 0.125);
     EXPECT_EQ(box->localScale(), (Vec2{0.5f, 0.5f}));
     EXPECT_EQ(box->localPosition(), (Vec2{100.0f, 200.0f}));
-    EXPECT_TRUE(events.empty()) << "the interval is still running";
-    Frames(5, 0.1);
-    EXPECT_EQ(events, (std::vector<std::string>{"landed", "complete"}));
+    EXPECT_EQ(events, std::vector<std::string>{"grown"}) << "the interval is still running";
+    Frames(4, 0.125);
+    EXPECT_EQ(events, (std::vector<std::string>{"grown", "landed", "complete"}));
     EXPECT_EQ(tweens.activeCount(), 0u);
 }
 
