@@ -157,13 +157,7 @@ public:
     std::string error;
 
     bool Int(const Json& object, const char* key, int& out, int minimum = kIntMin, int maximum = kIntMax) {
-        out = 0;
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
-            return true;
-        }
-        Scope scope(*this, key);
-        return IntValue(*value, out, minimum, maximum);
+        return Field(object, key, out, [&](const Json& value) { return IntValue(value, out, minimum, maximum); });
     }
 
     template <class Enum>
@@ -177,45 +171,30 @@ public:
     }
 
     bool Double(const Json& object, const char* key, double& out) {
-        out = 0.0;
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
-            return true;
-        }
-        Scope scope(*this, key);
-        if (!value->is_number()) {
-            return Fail("must be a number");
-        }
-        out = value->get<double>();
-        return std::isfinite(out) || Fail("must be a finite number");
+        return Field(object, key, out, [&](const Json& value) {
+            if (!value.is_number()) {
+                return Fail("must be a number");
+            }
+            out = value.get<double>();
+            return std::isfinite(out) || Fail("must be a finite number");
+        });
     }
 
     bool Bool(const Json& object, const char* key, bool& out) {
-        out = false;
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
-            return true;
-        }
-        Scope scope(*this, key);
-        if (!value->is_boolean()) {
-            return Fail("must be true or false");
-        }
-        out = value->get<bool>();
-        return true;
+        return Field(object, key, out, [&](const Json& value) {
+            out = value.is_boolean() && value.get<bool>();
+            return value.is_boolean() || Fail("must be true or false");
+        });
     }
 
     bool String(const Json& object, const char* key, std::string& out) {
-        out.clear();
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
+        return Field(object, key, out, [&](const Json& value) {
+            if (!value.is_string()) {
+                return Fail("must be a text");
+            }
+            out = value.get_ref<const std::string&>();
             return true;
-        }
-        Scope scope(*this, key);
-        if (!value->is_string()) {
-            return Fail("must be a text");
-        }
-        out = value->get_ref<const std::string&>();
-        return true;
+        });
     }
 
     // A nested record; when the key is missing, read reads an empty object and so blanks every field.
@@ -235,30 +214,7 @@ public:
     // A list of whole numbers or of records, each record read by its Read overload.
     template <class T>
     bool List(const Json& object, const char* key, std::vector<T>& out) {
-        out.clear();
-        const Json* value = Find(object, key);
-        if (value == nullptr) {
-            return true;
-        }
-        Scope scope(*this, key);
-        if (!value->is_array()) {
-            return Fail("must be a list");
-        }
-        out.resize(value->size());
-        for (std::size_t i = 0; i < out.size(); ++i) {
-            Scope element(*this, i);
-            const Json& item = (*value)[i];
-            if constexpr (std::is_same_v<T, int>) {
-                if (!IntValue(item, out[i], kIntMin, kIntMax)) {
-                    return false;
-                }
-            } else if (!item.is_object()) {
-                return Fail("must be an object");
-            } else if (!Read(*this, item, out[i])) {
-                return false;
-            }
-        }
-        return true;
+        return Field(object, key, out, [&](const Json& value) { return ListValue(value, out); });
     }
 
     // Records the first fault with the path being read; always false, to end the read.
@@ -297,6 +253,40 @@ private:
     static const Json* Find(const Json& object, const char* key) {
         auto found = object.find(key);
         return found == object.end() ? nullptr : &*found;
+    }
+
+    // A missing key leaves out blank; a present one enters the path while read checks and takes it.
+    template <class T, class ReadValue>
+    bool Field(const Json& object, const char* key, T& out, ReadValue read) {
+        out = T{};
+        const Json* value = Find(object, key);
+        if (value == nullptr) {
+            return true;
+        }
+        Scope scope(*this, key);
+        return read(*value);
+    }
+
+    template <class T>
+    bool ListValue(const Json& value, std::vector<T>& out) {
+        if (!value.is_array()) {
+            return Fail("must be a list");
+        }
+        out.resize(value.size());
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            Scope element(*this, i);
+            const Json& item = value[i];
+            if constexpr (std::is_same_v<T, int>) {
+                if (!IntValue(item, out[i], kIntMin, kIntMax)) {
+                    return false;
+                }
+            } else if (!item.is_object()) {
+                return Fail("must be an object");
+            } else if (!Read(*this, item, out[i])) {
+                return false;
+            }
+        }
+        return true;
     }
 
     bool IntValue(const Json& value, int& out, int minimum, int maximum) {
