@@ -1,0 +1,26 @@
+#pragma once
+
+class AudioPlayer;
+class Backend;
+class Clock;
+class PreferenceStore;
+class Random;
+class SystemServices;
+class AnalyticsProvider;
+struct Configuration;
+
+// The platform providers the scenes are built on. The host owns them, keeps them alive as long as
+// the SceneManager the scenes are registered with, and calls backend->Poll() once per frame.
+// A null provider is allowed only where noted.
+struct GameServices {
+    const Configuration* configuration = nullptr;
+    PreferenceStore* store = nullptr;
+    AnalyticsProvider* analytics = nullptr;
+    const Clock* clock = nullptr;
+    // Draws of new managers; null lets the formula service seed its own.
+    Random* random = nullptr;
+    AudioPlayer* audio = nullptr;
+    SystemServices* system = nullptr;
+    // Null plays as a device that never has a network.
+    Backend* backend = nullptr;
+};
