@@ -119,12 +119,30 @@ std::optional<Response> Plan(const std::string& uid, PlannedWrite* write) {
     }
 }
 
+// Referrals raise a Boost, so its owner may only lower it (claiming rewards) or start it at 0.
+std::optional<Response> CheckOwnBoost(SqlTransaction& tx, const PlannedWrite& write) {
+    const nlohmann::json* next = nullptr;
+    if (write.path.size() == 3 && write.path[2] == "Boost") {
+        next = &write.value;
+    } else if (write.path.size() == 2 && write.value.is_object() && write.value.contains("Boost")) {
+        next = &write.value["Boost"];
+    }
+    if (!next || !next->is_number_integer()) return std::nullopt;
+    nlohmann::json current = TreeStore::ReadLeaf(tx, "users/" + write.path[1] + "/Boost");
+    int64_t ceiling = current.is_number_integer() ? current.get<int64_t>() : 0;
+    if (next->get<int64_t>() > ceiling) {
+        return Reply::Error(403, "a player's own Boost only goes down; other players raise it");
+    }
+    return std::nullopt;
+}
+
 // Applies a planned write inside tx; answers a refusal that depends on what is stored.
 std::optional<Response> Apply(SqlTransaction& tx, const std::string& uid, const PlannedWrite& write) {
     const std::string& owner = write.path[1];
     std::string record = "users/" + owner;
     switch (write.kind) {
     case AccessRules::Write::Owner:
+        if (auto refusal = CheckOwnBoost(tx, write)) return refusal;
         TreeStore::Write(tx, Join(write.path), write.value);
         if (TouchesTrees(write.path)) SyncRank(tx, owner);
         return std::nullopt;
@@ -362,6 +380,9 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
                 next = current.get<double>() + static_cast<double>(amount);
             }
             if (auto bad = AccessRules::CheckOwnerValue(Rest(path), &next)) return Reply::Error(400, *bad);
+            if (path[2] == "Boost" && amount > 0) {
+                return Reply::Error(403, "a player's own Boost only goes down; other players raise it");
+            }
             TreeStore::Write(tx, at, next);
             if (path[2] == kTrees) SyncRank(tx, uid);
             return Reply::Json(200, {{"before", current.is_null() ? nlohmann::json(0) : current}, {"after", next}});

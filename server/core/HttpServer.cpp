@@ -30,7 +30,8 @@ public:
         server.new_task_queue = [n = threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
         server.set_payload_max_length(kMaxRead);
         server.set_keep_alive_max_count(10000);
-        server.set_keep_alive_timeout(5);
+        server.set_keep_alive_timeout(2);
+        server.set_tcp_nodelay(true);
         auto handler = [this](const httplib::Request& in, httplib::Response& out) { Serve(in, out); };
         server.Get(".*", handler);
         server.Post(".*", handler);

@@ -1,7 +1,11 @@
 #include "server/storage/SqliteDatabase.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <thread>
 
@@ -105,7 +109,13 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
         return nullptr;
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db));
+    int lockFd = open((path + "-writer").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd < 0) {
+        if (error) *error = "cannot open the lock file beside " + path;
+        sqlite3_close(db);
+        return nullptr;
+    }
+    std::unique_ptr<SqliteDatabase> database(new SqliteDatabase(db, lockFd));
     try {
         // WAL lets readers of other processes go on during a write; NORMAL syncing keeps every committed
         // transaction across a killed process (the WAL is in the file), only a power cut may lose the last ones.
@@ -122,6 +132,7 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
 SqliteDatabase::~SqliteDatabase() {
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
+    close(lockFd_);
 }
 
 sqlite3_stmt* SqliteDatabase::Prepare(const std::string& sql) {
@@ -145,8 +156,26 @@ void SqliteDatabase::Exec(const char* sql) {
     }
 }
 
+namespace {
+
+// Holds the cross-process writer lock for one transaction.
+class FileLock {
+public:
+    explicit FileLock(int fd) : fd_(fd) {
+        while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~FileLock() { flock(fd_, LOCK_UN); }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
 void SqliteDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
     std::lock_guard<std::mutex> lock(mutex_);
+    FileLock fileLock(lockFd_);
     for (int attempt = 1;; ++attempt) {
         try {
             Exec("BEGIN IMMEDIATE");

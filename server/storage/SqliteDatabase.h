@@ -11,8 +11,9 @@ struct sqlite3_stmt;
 
 namespace qf::server {
 
-// SQLite in WAL mode behind one connection; SQLite writes one transaction at a time anyway, so a mutex
-// hands the connection to one thread at a time and other processes wait on the file lock.
+// SQLite in WAL mode behind one connection. SQLite writes one transaction at a time anyway, so a mutex
+// hands the connection to one thread at a time, and an advisory lock on a file beside the database makes
+// other processes wait their turn in the kernel instead of polling SQLite's busy handler.
 class SqliteDatabase : public SqlDatabase {
 public:
     // Opens (creating when needed) the database file at path.
@@ -25,11 +26,12 @@ public:
 private:
     class Transaction;
 
-    explicit SqliteDatabase(sqlite3* db) : db_(db) {}
+    SqliteDatabase(sqlite3* db, int lockFd) : db_(db), lockFd_(lockFd) {}
     sqlite3_stmt* Prepare(const std::string& sql);
     void Exec(const char* sql);
 
     sqlite3* db_;
+    int lockFd_;
     std::mutex mutex_;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };

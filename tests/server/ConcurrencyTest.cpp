@@ -1,0 +1,67 @@
+#include <atomic>
+#include <thread>
+
+#include "server/TestBackend.h"
+
+namespace qf::server::test {
+namespace {
+
+using nlohmann::json;
+
+class ConcurrencyTest : public BackendTest {};
+
+// The client side of an optimistic transaction: read, compute, write with the tag, retry on conflict.
+int RaiseWithRetries(TestBackend& backend, const std::string& path, const Player& as) {
+    Answer read = backend.Get(path, as);
+    for (int attempt = 0; attempt < 25; ++attempt) {
+        json next = read.json["value"].get<int>() + 1;
+        Answer write = backend.Put(path, next, as, {{"if-match", read.json["etag"]}});
+        if (write.status != 409) return write.status;
+        read = write;
+    }
+    return 409;
+}
+
+TEST_P(ConcurrencyTest, ConcurrentReferralsAreEachCountedOnce) {
+    Player owner = backend->SignInWithRecord("Owner", 1.0);
+    constexpr int kReferees = 24;
+    std::vector<Player> referees;
+    for (int i = 0; i < kReferees; ++i) referees.push_back(backend->SignIn());
+    std::atomic<int> accepted{0};
+    std::vector<std::thread> threads;
+    std::string boost = "users/" + owner.uid + "/Boost";
+    for (const auto& referee : referees) {
+        threads.emplace_back([&, referee] {
+            // Each referee tries twice; only the first may count.
+            for (int i = 0; i < 2; ++i) accepted += RaiseWithRetries(*backend, boost, referee) == 200;
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(accepted, kReferees);
+    EXPECT_EQ(backend->Value(boost, owner), kReferees);
+    EXPECT_EQ(backend->Value("users/" + owner.uid + "/Shared%20ID", owner).size(), static_cast<size_t>(kReferees));
+}
+
+TEST_P(ConcurrencyTest, TwoServicesOnOneDatabaseShareTheWorldTotalAndTheTokens) {
+    auto second = backend->OpenAnother();
+    Player p = backend->SignIn();
+    constexpr int kThreads = 8, kAdds = 50;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            Service& service = t % 2 ? *second : *backend->service;
+            for (int i = 0; i < kAdds; ++i) {
+                Request request{"POST", "/v1/db/Trees/treecount:increment", {{"authorization", "Bearer " + p.token}},
+                                R"({"by": 1})", "127.0.0.1"};
+                EXPECT_EQ(service.Handle(request).status, 200);
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(backend->Value("Trees/treecount", p), kThreads * kAdds);
+}
+
+QF_STORAGE_SUITE(ConcurrencyTest);
+
+}  // namespace
+}  // namespace qf::server::test

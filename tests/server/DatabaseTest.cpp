@@ -1,0 +1,126 @@
+#include "server/TestBackend.h"
+
+namespace qf::server::test {
+namespace {
+
+using nlohmann::json;
+
+class DatabaseTest : public BackendTest {};
+
+TEST_P(DatabaseTest, WriteReadUpdateAndRemoveARecord) {
+    Player p = backend->SignIn();
+    std::string record = "users/" + p.uid;
+    ASSERT_EQ(backend->Put(record, {{"name", "Ann"}, {"totaltrees", 2.35}, {"Boost", 0}}, p).status, 200);
+    EXPECT_EQ(backend->Value(record + "/totaltrees", p), 2.35);
+
+    Answer patched = backend->Call("PATCH", "/v1/db/" + record,
+                                   json{{"value", {{"name", "Bea"}, {"Shared ID", {{"friend1", ""}}}}}}, p.token);
+    ASSERT_EQ(patched.status, 200) << patched.raw.body;
+    json expected = {{"name", "Bea"}, {"totaltrees", 2.35}, {"Boost", 0}, {"Shared ID", {{"friend1", ""}}}};
+    EXPECT_EQ(backend->Value(record, p), expected);
+    EXPECT_EQ(backend->Value(record + "/Shared%20ID/friend1", p), "");
+
+    ASSERT_EQ(backend->Call("DELETE", "/v1/db/" + record + "/name", "", p.token).status, 200);
+    expected.erase("name");
+    EXPECT_EQ(backend->Value(record, p), expected);
+    ASSERT_EQ(backend->Put(record + "/Shared%20ID", nullptr, p).status, 200);
+    expected.erase("Shared ID");
+    EXPECT_EQ(backend->Value(record, p), expected);
+    ASSERT_EQ(backend->Call("DELETE", "/v1/db/" + record, "", p.token).status, 200);
+    EXPECT_TRUE(backend->Value(record, p).is_null());
+}
+
+TEST_P(DatabaseTest, VersionTagChangesWithTheNodeAndAnythingBelowIt) {
+    Player p = backend->SignInWithRecord("Ann", 1.0);
+    std::string record = "users/" + p.uid;
+    Answer before = backend->Get(record, p);
+    EXPECT_EQ(before.raw.headers["etag"], before.json["etag"]);
+    Answer write = backend->Put(record + "/totaltrees", 1.5, p);
+    Answer after = backend->Get(record, p);
+    EXPECT_NE(before.json["etag"], after.json["etag"]);
+    EXPECT_EQ(write.json["etag"], backend->Get(record + "/totaltrees", p).json["etag"]);
+    // Writing the same value again changes nothing, so the tag stays.
+    backend->Put(record + "/totaltrees", 1.5, p);
+    EXPECT_EQ(backend->Get(record, p).json["etag"], after.json["etag"]);
+}
+
+TEST_P(DatabaseTest, ConditionalWriteWithAStaleTagConflictsAndHandsBackTheNode) {
+    Player p = backend->SignInWithRecord("Ann", 1.0);
+    std::string path = "users/" + p.uid + "/Boost";
+    backend->Put(path, 0, p);
+    Answer read = backend->Get(path, p);
+    ASSERT_EQ(backend->Put("users/" + p.uid + "/totaltrees", 3.0, p).status, 200);
+    // A change elsewhere in the record leaves this node's tag alone.
+    ASSERT_EQ(backend->Put(path, 0, p, {{"if-match", read.json["etag"]}}).status, 200);
+
+    Answer conflict = backend->Put(path, 0, p, {{"if-match", "stale"}});
+    EXPECT_EQ(conflict.status, 409);
+    EXPECT_EQ(conflict.json["error"]["code"], "conflict");
+    EXPECT_EQ(conflict.json["value"], 0);
+    EXPECT_EQ(conflict.json["etag"], read.json["etag"]);
+    // Quoted tags, as HTTP writes them, are accepted too.
+    EXPECT_EQ(backend->Put(path, 0, p, {{"if-match", "\"" + conflict.json["etag"].get<std::string>() + "\""}}).status,
+              200);
+}
+
+TEST_P(DatabaseTest, WorldTotalCountsIncrementsAndStartsMissing) {
+    Player p = backend->SignIn();
+    EXPECT_TRUE(backend->Value("Trees/treecount", p).is_null());
+    Answer first = backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 3}}, p.token);
+    ASSERT_EQ(first.status, 200) << first.raw.body;
+    EXPECT_EQ(first.json, (json{{"before", 0}, {"after", 3}}));
+    Answer second = backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", -2}}, p.token);
+    EXPECT_EQ(second.json, (json{{"before", 3}, {"after", 1}}));
+    EXPECT_EQ(backend->Value("Trees/treecount", p), 1);
+    EXPECT_EQ(backend->Value("Trees", p), (json{{"treecount", 1}}));
+}
+
+TEST_P(DatabaseTest, WorldTotalChangesAreBoundedPerRequestAndPerDay) {
+    Reopen([](ServiceSettings& s) {
+        s.treeIncrementLimit = 10;
+        s.treeDailyLimit = 15;
+    });
+    Player p = backend->SignIn();
+    auto add = [&](int by) { return backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", by}}, p.token); };
+    EXPECT_EQ(add(11).status, 403);
+    EXPECT_EQ(add(-11).status, 403);
+    EXPECT_EQ(add(10).status, 200);
+    Answer overDay = add(-6);
+    EXPECT_EQ(overDay.status, 429);
+    EXPECT_GT(std::stoi(overDay.raw.headers["retry-after"]), 0);
+    EXPECT_EQ(backend->Value("Trees/treecount", p), 10);
+    EXPECT_EQ(add(5).status, 200);
+    // Another player has a quota of its own.
+    Player q = backend->SignIn();
+    EXPECT_EQ(backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 10}}, q.token).status, 200);
+    backend->now += 86400;
+    p.token = backend->Call("POST", "/v1/auth/refresh", json{{"refreshToken", p.refreshToken}}).json["idToken"];
+    EXPECT_EQ(add(10).status, 200);
+    EXPECT_EQ(backend->Value("Trees/treecount", p), 35);
+}
+
+TEST_P(DatabaseTest, OwnerIncrementsOwnNumbers) {
+    Player p = backend->SignInWithRecord("Ann", 2.5);
+    Answer up = backend->Call("POST", "/v1/db/users/" + p.uid + "/totaltrees:increment", json{{"by", 2}}, p.token);
+    ASSERT_EQ(up.status, 200) << up.raw.body;
+    EXPECT_EQ(up.json["after"], 4.5);
+    EXPECT_EQ(backend->Call("GET", "/v1/db/users?orderBy=totaltrees&limitToLast=1", "", p.token).json["children"][0]["value"]["totaltrees"],
+              4.5);
+    EXPECT_EQ(backend->Call("POST", "/v1/db/users/" + p.uid + "/totaltrees:increment", json{{"by", -5}}, p.token).status,
+              400);
+    EXPECT_EQ(backend->Value("users/" + p.uid + "/totaltrees", p), 4.5);
+}
+
+TEST_P(DatabaseTest, StoreSurvivesAReopen) {
+    Player p = backend->SignInWithRecord("Ann", 7.0);
+    backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 4}}, p.token);
+    Reopen({});
+    EXPECT_EQ(backend->Value("users/" + p.uid + "/name", p), "Ann");
+    EXPECT_EQ(backend->Value("Trees/treecount", p), 4);
+    EXPECT_EQ(backend->Call("GET", "/v1/auth/me", "", p.token).status, 200);
+}
+
+QF_STORAGE_SUITE(DatabaseTest);
+
+}  // namespace
+}  // namespace qf::server::test
