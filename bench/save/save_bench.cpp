@@ -121,9 +121,21 @@ public:
     std::filesystem::path path;
 };
 
+// Play between two saves: the clock moves and every amount changes, as it does in a real session.
+// (An unchanged text would let the store skip rewriting its pages.)
+void Play(Game& game) {
+    game.clock.Advance(30);
+    Database& database = game.manager->database;
+    database.cash *= 1.0001;
+    for (KitchenData& kitchen : database.restaurant[0].kitchen) {
+        kitchen.cash *= 1.0001;
+    }
+}
+
 void SaveAndLoad(benchmark::State& state, PreferenceStore& store) {
     Game game(store);
     for (auto _ : state) {
+        Play(game);
         game.manager->SaveDatabase();
         game.manager->LoadDatabase();
     }
@@ -149,6 +161,7 @@ void BM_DataManagerSaveReopenLoadSqlite(benchmark::State& state) {
     auto store = SqlitePreferenceStore::Open(file, nullptr);
     Game game(*store);
     for (auto _ : state) {
+        Play(game);
         game.manager->SaveDatabase();
         store = SqlitePreferenceStore::Open(file, nullptr);
         game.manager->store = store.get();
