@@ -8,6 +8,7 @@
 
 // Every request a game can make of a backend, started by name, so that rules that hold for all
 // of them (completion on a later frame, the off backend's error) are checked over the whole list.
+// Run in order on one signed-in device, every call completes.
 struct BackendCall {
     // Whether the request has completed, and its error.
     struct Outcome {
@@ -32,7 +33,6 @@ inline std::vector<BackendCall> EveryBackendCall() {
         {"SignInAnonymously", [](Backend& b) { return WatchPending(b.Auth().SignInAnonymously()); }},
         {"SignInWithCredential", [](Backend& b) { return WatchPending(b.Auth().SignInWithCredential({"games", "x"})); }},
         {"UpdateDisplayName", [](Backend& b) { return WatchPending(b.Auth().UpdateDisplayName("Fern")); }},
-        {"DeleteUser", [](Backend& b) { return WatchPending(b.Auth().DeleteUser()); }},
         {"CreateAccount", [](Backend& b) { return WatchPending(b.GameAccounts().CreateAccount("fern_1", "password1")); }},
         {"SignInLocalPlayer", [](Backend& b) { return WatchPending(b.GameAccounts().SignInLocalPlayer("fern_1", "password1")); }},
         {"ExchangeAuthCode", [](Backend& b) { return WatchPending(b.GameAccounts().ExchangeAuthCode("code")); }},
@@ -48,5 +48,7 @@ inline std::vector<BackendCall> EveryBackendCall() {
         {"BuildShortLink", [](Backend& b) { return WatchPending(b.Links().BuildShortLink({b.Links().GamePageUrl() + "?u", "t", "d", ""})); }},
         {"GetTime", [](Backend& b) { return WatchPending(b.Time().GetTime()); }},
         {"Probe", [](Backend& b) { return WatchPending(b.Network().Probe(Reachability::kProbeTimeoutSeconds)); }},
+        // Last: it ends the sign-in the calls above may need.
+        {"DeleteUser", [](Backend& b) { return WatchPending(b.Auth().DeleteUser()); }},
     };
 }

@@ -1,33 +1,12 @@
 #pragma once
 
-#include <filesystem>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 
 #include "platform/backend/ProtocolBackend.h"
 #include "platform/backend/ScriptedTransport.h"
-
-// A fresh directory under the system's temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir() {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("quillfern-test-" + std::to_string(random()) + std::to_string(random()));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path / name).string(); }
-
-    std::filesystem::path path;
-};
+#include "platform/backend/TestSupport.h"
 
 // A sign-in service as the server runs it: anonymous accounts, refresh tokens "refresh-<uid>",
 // short-lived ID tokens "id-<n>". Requests it does not know go to rest, with the token checked.

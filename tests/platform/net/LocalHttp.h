@@ -5,11 +5,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 #include <thread>
 
 #include <httplib.h>
+
+#include "platform/backend/TestSupport.h"
 
 // A cpp-httplib server on a free loopback port, serving from its own thread for one test.
 class LocalHttpServer {
@@ -62,15 +63,3 @@ private:
     int fd = -1;
     int port = 0;
 };
-
-// Runs poll once per frame until done() holds; gives up after a long while so a hang fails the
-// test instead of blocking the run.
-inline bool PollUntil(const std::function<bool()>& done, const std::function<void()>& poll) {
-    auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
-        poll();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
