@@ -368,14 +368,26 @@ bool Read(Reader& in, const Json& json, Restaurant& world) {
         return in.Int(object, "level", world.elevator.level, 1) && in.Double(object, "cash", world.elevator.cash);
     };
     auto silo = [&](const Json& object) { return in.Int(object, "level", world.restaurant.level, 1); };
-    return in.Double(json, "idleCash", world.idleCash) && in.String(json, "dateTime", world.dateTime) &&
-           in.Record(json, "boost", boost) && in.Record(json, "barrier", barrier) &&
-           in.Record(json, "elevator", elevator) && in.Record(json, "restaurant", silo) &&
-           in.List(json, "kitchen", world.kitchen) &&
-           in.List(json, "profile", world.profile) &&
-           in.Int(json, "kitchenRecruitment", world.kitchenRecruitment, 0) &&
-           in.Int(json, "elevatorRecruitment", world.elevatorRecruitment, 0) &&
-           in.Int(json, "restaurantRecruitment", world.restaurantRecruitment, 0);
+    if (!(in.Double(json, "idleCash", world.idleCash) && in.String(json, "dateTime", world.dateTime) &&
+          in.Record(json, "boost", boost) && in.Record(json, "barrier", barrier) &&
+          in.Record(json, "elevator", elevator) && in.Record(json, "restaurant", silo) &&
+          in.List(json, "kitchen", world.kitchen) &&
+          in.List(json, "profile", world.profile) &&
+          in.Int(json, "kitchenRecruitment", world.kitchenRecruitment, 0) &&
+          in.Int(json, "elevatorRecruitment", world.elevatorRecruitment, 0) &&
+          in.Int(json, "restaurantRecruitment", world.restaurantRecruitment, 0))) {
+        return false;
+    }
+    // The hub seats an assigned branch fairy on branch kitchenFloor without asking again.
+    for (std::size_t i = 0; i < world.profile.size(); ++i) {
+        const ManagerProfile& profile = world.profile[i];
+        if (profile.assign && profile.location == Location::Kitchen &&
+            static_cast<std::size_t>(profile.kitchenFloor) >= world.kitchen.size()) {
+            return in.Fail("profile[" + std::to_string(i) + "].kitchenFloor " + std::to_string(profile.kitchenFloor) +
+                           " names no branch; there are " + std::to_string(world.kitchen.size()));
+        }
+    }
+    return true;
 }
 
 bool Read(Reader& in, const Json& json, Database& database) {

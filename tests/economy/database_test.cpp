@@ -130,6 +130,8 @@ TEST(DatabaseTest, SaveThatTheGameCouldNotPlayIsRefusedWithTheFieldNamed) {
         {R"({"restaurant":[{"profile":[{"state":3}]}]})", "profile[0].state must be from 0 to 2"},
         {R"({"restaurant":[{"profile":[{"experience":4}]}]})", "profile[0].experience must be from 0 to 3"},
         {R"({"restaurant":[{"profile":[{"kitchenFloor":-4}]}]})", "profile[0].kitchenFloor must be at least 0"},
+        {R"({"restaurant":[{"kitchen":[{}],"profile":[{"assign":true,"kitchenFloor":1}]}]})",
+         "profile[0].kitchenFloor 1 names no branch; there are 1"},
         {R"({"restaurant":[{"barrier":{"state":3}}]})", "restaurant[0].barrier.state must be from 0 to 2"},
         {R"({"restaurant":[{"barrier":{"nextBarrierFloor":-5}}]})", "barrier.nextBarrierFloor must be at least 0"},
         {R"({"restaurant":[{}],"targetRestaurant":1})", "targetRestaurant 1 names no world; there are 1"},
