@@ -1,6 +1,8 @@
 #include "platform/embedded/EmbeddedBackend.h"
 
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include "platform/backend/ProtocolBackend.h"
 #include "platform/embedded/EmbeddedTransport.h"
@@ -25,6 +27,9 @@ std::unique_ptr<Backend> MakeEmbeddedBackend(const std::string& dataDir, Backend
     qf::server::ServiceSettings settings;
     settings.database = "sqlite:" + (dir / kEmbeddedDatabaseFile).string();
     settings.dataDir = dataDir;
+    // Request limits keep players from crowding a shared server; in-process there is only this player.
+    settings.requestsPerMinutePerUid = std::numeric_limits<std::int64_t>::max();
+    settings.requestsPerMinutePerAddress = std::numeric_limits<std::int64_t>::max();
     std::shared_ptr<qf::server::Service> service = qf::server::Service::Open(settings, error);
     if (!service) return nullptr;
 
