@@ -53,9 +53,10 @@ Path Rest(const Path& path) { return Path(path.begin() + 2, path.end()); }
 
 bool TouchesTrees(const Path& path) { return path.size() == 2 || (path.size() >= 3 && path[2] == kTrees); }
 
-// Keeps the leaderboard index in step with users/<uid>/totaltrees after a write of the record.
-void SyncRank(SqlTransaction& tx, const std::string& uid) {
-    nlohmann::json trees = TreeStore::ReadLeaf(tx, "users/" + uid + "/" + kTrees);
+// Keeps the leaderboard index in step with users/<uid>/totaltrees after a write of the record; written
+// is the value just stored there when the write was of that field itself.
+void SyncRank(SqlTransaction& tx, const std::string& uid, const nlohmann::json* written = nullptr) {
+    nlohmann::json trees = written ? *written : TreeStore::ReadLeaf(tx, "users/" + uid + "/" + kTrees);
     RankIndex::Set(tx, uid, trees.is_number() ? std::optional<double>(trees.get<double>()) : std::nullopt);
 }
 
@@ -144,7 +145,11 @@ std::optional<Response> Apply(SqlTransaction& tx, const std::string& uid, const 
     case AccessRules::Write::Owner:
         if (auto refusal = CheckOwnBoost(tx, write)) return refusal;
         TreeStore::Write(tx, Join(write.path), write.value);
-        if (TouchesTrees(write.path)) SyncRank(tx, owner);
+        if (write.path.size() == 3 && write.path[2] == kTrees) {
+            SyncRank(tx, owner, &write.value);
+        } else if (TouchesTrees(write.path)) {
+            SyncRank(tx, owner);
+        }
         return std::nullopt;
     case AccessRules::Write::RaiseBoost: {
         nlohmann::json current = TreeStore::ReadLeaf(tx, record + "/Boost");
@@ -384,7 +389,7 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
                 return Reply::Error(403, "a player's own Boost only goes down; other players raise it");
             }
             TreeStore::Write(tx, at, next);
-            if (path[2] == kTrees) SyncRank(tx, uid);
+            if (path[2] == kTrees) SyncRank(tx, uid, &next);
             return Reply::Json(200, {{"before", current.is_null() ? nlohmann::json(0) : current}, {"after", next}});
         });
     }

@@ -95,6 +95,8 @@ bool HttpServer::Run(Service& service) {
     return impl_->server->listen_after_bind();
 }
 
+bool HttpServer::IsRunning() const { return impl_->server->is_running(); }
+
 void HttpServer::Stop() { impl_->server->stop(); }
 
 }  // namespace qf::server

@@ -20,6 +20,8 @@ public:
     int Bind(const std::string& host, int port);
     // Serves service until Stop; answers false when serving failed.
     bool Run(Service& service);
+    // True while Run is serving.
+    bool IsRunning() const;
     // Stops accepting; requests in progress are finished first. Safe from another thread.
     void Stop();
 

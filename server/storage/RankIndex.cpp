@@ -1,5 +1,6 @@
 #include "server/storage/RankIndex.h"
 
+#include <algorithm>
 #include <bit>
 #include <map>
 #include <tuple>
@@ -103,8 +104,21 @@ std::vector<RankIndex::Entry> RankIndex::TopFrom(SqlTransaction& tx, double scor
     return Top(tx, std::min(n, above));
 }
 
-void RankIndex::InsertRowForRebuild(SqlTransaction& tx, const std::string& uid, double score) {
-    tx.Execute("INSERT INTO ranking (uid, score, head) VALUES (?, ?, ?)", {uid, score + 0.0, HeadOf(uid)});
+void RankIndex::BulkLoad(SqlTransaction& tx, const std::vector<Entry>& entries) {
+    constexpr size_t kRowsPerStatement = 500;
+    for (size_t start = 0; start < entries.size(); start += kRowsPerStatement) {
+        size_t end = std::min(entries.size(), start + kRowsPerStatement);
+        std::string sql = "INSERT INTO ranking (uid, score, head) VALUES ";
+        std::vector<SqlValue> params;
+        for (size_t i = start; i < end; ++i) {
+            sql += i == start ? "(?, ?, ?)" : ", (?, ?, ?)";
+            params.emplace_back(entries[i].uid);
+            params.emplace_back(entries[i].score + 0.0);
+            params.emplace_back(HeadOf(entries[i].uid));
+        }
+        tx.Execute(sql, params);
+    }
+    Rebuild(tx);
 }
 
 void RankIndex::Rebuild(SqlTransaction& tx) {

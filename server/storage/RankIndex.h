@@ -31,10 +31,10 @@ public:
     static std::vector<Entry> Top(SqlTransaction& tx, int64_t n);
     // The n highest entries with (score, uid) >= (score, key), descending.
     static std::vector<Entry> TopFrom(SqlTransaction& tx, double score, const std::string& key, int64_t n);
-    // Recomputes buckets and groups from the rows, after a bulk load of ranking rows.
+    // Adds many entries (none of them indexed yet) and rebuilds the counts, all in tx.
+    static void BulkLoad(SqlTransaction& tx, const std::vector<Entry>& entries);
+    // Recomputes buckets and groups from the rows.
     static void Rebuild(SqlTransaction& tx);
-    // Inserts a row without touching the counts; only for bulk loads followed by Rebuild.
-    static void InsertRowForRebuild(SqlTransaction& tx, const std::string& uid, double score);
     // True when buckets and groups agree exactly with the rows.
     static bool IsConsistent(SqlTransaction& tx);
 

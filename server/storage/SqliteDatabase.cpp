@@ -122,6 +122,8 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
         database->Exec("PRAGMA journal_mode=WAL");
         database->Exec("PRAGMA synchronous=NORMAL");
         database->Exec("PRAGMA foreign_keys=OFF");
+        database->Exec("PRAGMA cache_size=-65536");
+        database->Exec("PRAGMA temp_store=MEMORY");
     } catch (const SqlError& e) {
         if (error) *error = e.what();
         return nullptr;

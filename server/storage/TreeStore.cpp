@@ -1,5 +1,6 @@
 #include "server/storage/TreeStore.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace qf::server {
@@ -58,26 +59,46 @@ bool TreeStore::Exists(SqlTransaction& tx, const std::string& path) {
 void TreeStore::Write(SqlTransaction& tx, const std::string& path, const nlohmann::json& value) {
     std::vector<std::pair<std::string, std::string>> leaves;
     Flatten(path, value, &leaves);
-    if (leaves.size() == 1 && leaves[0].first == path) {
-        // One field: replace it in place and clear anything that was stored below it.
-        tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?) ON CONFLICT (path) DO UPDATE SET value = excluded.value",
-                   {path, leaves[0].second});
-        tx.Execute("DELETE FROM nodes WHERE path > ? AND path < ?", {LowerBound(path), UpperBound(path)});
-    } else {
-        tx.Execute("DELETE FROM nodes WHERE path = ? OR (path > ? AND path < ?)",
-                   {path, LowerBound(path), UpperBound(path)});
-        for (const auto& [leafPath, text] : leaves) {
-            tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?)", {leafPath, text});
+    // What the value replaces: everything at or below path, and a leaf at any ancestor.
+    std::vector<SqlValue> params = {LowerBound(path), UpperBound(path)};
+    std::string sql = "DELETE FROM nodes WHERE (path > ? AND path < ?) OR path IN (";
+    bool single = leaves.size() == 1 && leaves[0].first == path;
+    if (!single) {
+        sql += "?";
+        params.emplace_back(path);
+    }
+    if (!leaves.empty()) {
+        for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            sql += params.size() == 2 ? "?" : ", ?";
+            params.emplace_back(path.substr(0, slash));
         }
     }
-    if (leaves.empty()) return;
-    std::vector<SqlValue> ancestors;
-    std::string sql = "DELETE FROM nodes WHERE path IN (";
-    for (size_t slash = path.find('/'); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        sql += ancestors.empty() ? "?" : ", ?";
-        ancestors.emplace_back(path.substr(0, slash));
+    if (params.size() == 2) sql += "NULL";
+    tx.Execute(sql + ")", params);
+    if (single) {
+        // One field is replaced in place.
+        tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?) ON CONFLICT (path) DO UPDATE SET value = excluded.value",
+                   {path, leaves[0].second});
+        return;
     }
-    if (!ancestors.empty()) tx.Execute(sql + ")", ancestors);
+    for (const auto& [leafPath, text] : leaves) {
+        tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?)", {leafPath, text});
+    }
+}
+
+void TreeStore::InsertLeaves(SqlTransaction& tx, const std::vector<std::pair<std::string, nlohmann::json>>& leaves) {
+    constexpr size_t kRowsPerStatement = 500;
+    for (size_t start = 0; start < leaves.size(); start += kRowsPerStatement) {
+        size_t end = std::min(leaves.size(), start + kRowsPerStatement);
+        std::string sql = "INSERT INTO nodes (path, value) VALUES ";
+        std::vector<SqlValue> params;
+        for (size_t i = start; i < end; ++i) {
+            sql += i == start ? "(?, ?)" : ", (?, ?)";
+            params.emplace_back(leaves[i].first);
+            params.emplace_back(leaves[i].second.dump());
+        }
+        tx.Execute(sql, params);
+    }
 }
 
 }  // namespace qf::server

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "server/storage/SqlTransaction.h"
 
@@ -20,6 +22,8 @@ public:
     // Replaces the value at path; null (or an empty object) removes it. A leaf stored at an ancestor is
     // replaced, as the new value now lives below it.
     static void Write(SqlTransaction& tx, const std::string& path, const nlohmann::json& value);
+    // Stores many leaves (path, value) where nothing is stored yet, in few statements; for bulk loads.
+    static void InsertLeaves(SqlTransaction& tx, const std::vector<std::pair<std::string, nlohmann::json>>& leaves);
 };
 
 }  // namespace qf::server

@@ -1,10 +1,10 @@
-#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <atomic>
 #include <thread>
 
+#include "server/HttpTestClient.h"
 #include "server/ServerProcess.h"
 #include "server/TestBackend.h"
 
@@ -13,40 +13,7 @@ namespace {
 
 using nlohmann::json;
 
-// A keep-alive HTTP client of one player against one server process.
-class Client {
-public:
-    explicit Client(int port) : http_("127.0.0.1", port) {
-        http_.set_keep_alive(true);
-        http_.set_tcp_nodelay(true);
-        http_.set_read_timeout(30, 0);
-    }
-
-    // Answers the status (0 when the connection failed) and the parsed body.
-    std::pair<int, json> Send(const std::string& method, const std::string& path, const json& body = nullptr) {
-        httplib::Headers headers;
-        if (!token.empty()) headers.emplace("authorization", "Bearer " + token);
-        std::string text = body.is_null() ? "" : body.dump();
-        httplib::Result result = method == "GET"   ? http_.Get(path.c_str(), headers)
-                                 : method == "PUT" ? http_.Put(path.c_str(), headers, text, "application/json")
-                                                   : http_.Post(path.c_str(), headers, text, "application/json");
-        if (!result) return {0, nullptr};
-        return {result->status, json::parse(result->body, nullptr, false)};
-    }
-
-    // Signs in anonymously and keeps the token.
-    std::string SignIn() {
-        auto [status, session] = Send("POST", "/v1/auth/anonymous", json::object());
-        if (status != 200) return {};
-        token = session["idToken"];
-        return session["uid"];
-    }
-
-    std::string token;
-
-private:
-    httplib::Client http_;
-};
+using Client = HttpTestClient;
 
 class ProcessTest : public testing::TestWithParam<Storage> {
 protected:
