@@ -1,0 +1,68 @@
+#include "content/GameScene.h"
+
+#include "content/GameSceneParts.h"
+#include "economy/DataManager.h"
+#include "economy/GameManager.h"
+#include "economy/GameProcess.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+#include "shell/Notification.h"
+#include "shell/SoundManager.h"
+#include "shell/Tracking.h"
+#include "world/BranchMilestone.h"
+
+namespace {
+
+// The effect catalogue: every name the game plays, at its volume.
+const std::vector<SoundManager::Audio> kSoundtrack = {
+    {0.7f, "Popup"},   {1.0f, "Srprise"},  {0.8f, "Notification"}, {0.6f, "Cash"},      {0.8f, "Collect"},
+    {0.8f, "Paper"},   {1.0f, "Rewarded"}, {0.9f, "Boost"},        {0.8f, "Upgrade"},   {0.8f, "SpinWheel"},
+    {1.0f, "SpinWin"}, {0.9f, "Yawning"},  {0.9f, "bag_blast"},    {0.8f, "flight_tap"},
+};
+constexpr const char* kMusic = "Music";
+
+template <class T>
+T* Service(Scene& scene, const char* name) {
+    return scene.CreateNode(name)->AddComponent<T>();
+}
+
+}  // namespace
+
+void BuildGameScene(Scene& scene, const GameServices& services) {
+    // Made first, so that the save is loaded before any other object of the scene wakes.
+    auto* data = Service<DataManager>(scene, "DataManager");
+    data->configuration = services.configuration;
+    data->store = services.store;
+    data->clock = services.clock;
+
+    auto* process = Service<GameProcess>(scene, "GameProcess");
+    process->configuration = services.configuration;
+    process->random = services.random;
+
+    auto* tracking = Service<Tracking>(scene, "Tracking");
+    tracking->analytics = services.analytics;
+    tracking->store = services.store;
+
+    Service<BranchMilestone>(scene, "BranchMilestone");
+
+    GameSceneServices parts;
+    parts.sound = Service<SoundManager>(scene, "SoundManager");
+    parts.sound->audioPlayer = services.audio;
+    parts.sound->soundtrack = kSoundtrack;
+    parts.sound->music = kMusic;
+    parts.notification = Service<Notification>(scene, "Notification");
+
+    parts.hub = Service<GameManager>(scene, "GameManager");
+    parts.hub->configuration = services.configuration;
+    parts.hub->store = services.store;
+    parts.hub->backend = services.backend;
+
+    Node& root = scene.root();
+    // Made before the buttons that open its screens; moved to the front once the rest is there.
+    Node* popups = BuildPopups(root, parts, services);
+    BuildBackground(root);
+    BuildTree(root, parts);
+    BuildHeader(root, parts);
+    BuildFooter(root, parts);
+    popups->SetAsLastSibling();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "content/GameServices.h"
+
+class GameManager;
+class InfoScreenCotroller;
+class Node;
+class SettingPopup;
+class SoundManager;
+class Notification;
+
+// The scene-wide services of the playing scene, made before any view so that buttons can reach them.
+struct GameSceneServices {
+    GameManager* hub = nullptr;
+    SoundManager* sound = nullptr;
+    Notification* notification = nullptr;
+    SettingPopup* settings = nullptr;
+    InfoScreenCotroller* info = nullptr;
+};
+
+// The sky behind everything, with drifting clouds.
+void BuildBackground(Node& root);
+// The scrolling tree: the silo and lift at its foot, the branch template, the locked top with the
+// barrier, the rope; wired into the hub.
+void BuildTree(Node& root, const GameSceneServices& scene);
+// The counters along the top and the feature buttons along the bottom.
+void BuildHeader(Node& root, const GameSceneServices& scene);
+void BuildFooter(Node& root, const GameSceneServices& scene);
+// "Popup Canvas": messages, dialogs, the settings and information screens and the crystal template;
+// it makes the settings and information controllers and records them in scene.
+Node* BuildPopups(Node& root, GameSceneServices& scene, const GameServices& services);

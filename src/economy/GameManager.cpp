@@ -1,0 +1,511 @@
+#include "economy/GameManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "economy/Configuration.h"
+#include "economy/DataManager.h"
+#include "economy/Database.h"
+#include "economy/GameUtilities.h"
+#include "economy/Rounding.h"
+#include "managers/ManagerController.h"
+#include "platform/backend/Backend.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/TaskWaits.h"
+#include "platform/engine/Text.h"
+#include "platform/engine/TweenManager.h"
+#include "platform/store/PreferenceStore.h"
+#include "production/ElevatorController.h"
+#include "production/KitchenController.h"
+#include "production/RestaurantController.h"
+#include "shell/Notification.h"
+#include "shell/SoundManager.h"
+#include "shell/Tracking.h"
+#include "world/BranchMilestone.h"
+#include "world/LockTreeTrunkController.h"
+#include "world/TreeLooks.h"
+#include "world/TrunkController.h"
+
+namespace {
+
+constexpr int kTargetFrameRate = 60;
+constexpr int kManagerStep = 5;
+constexpr int kStepFiveCrystals = 2;
+constexpr int kMaxFlyingCrystals = 10;
+constexpr double kCrystalGrowSeconds = 0.3;
+constexpr double kCrystalFlightSeconds = 0.5;
+constexpr double kCrystalInterval = 0.1;
+constexpr double kCrystalSettleSeconds = 1.0;
+constexpr float kToucanBaseSeconds = 9.0f;
+constexpr float kToucanSpeedUp = 0.05f;
+// Branch counts at which the tree shows more of the game.
+constexpr int kMapFromBranches = 5;
+constexpr int kSpinAndShareFromBranches = 1;
+constexpr int kToucansFromBranches = 2;
+
+// Preference entries read or owned by the hub.
+constexpr const char* kOnBoardingKey = "OnBoardingScreen";
+constexpr const char* kTotalReferalKey = "TotalReferal";
+constexpr const char* kTreeCountKey = "TreeCount";
+constexpr const char* kProgressKey = "progress";
+constexpr const char* kTotalTreeCountKey = "totalTreeCount";
+constexpr const char* kFairyButtonKey = "fairyButton";
+constexpr const char* kFruits = "Fruits";
+constexpr const char* kWorldTreeCountPath = "Trees/treecount";
+
+void Show(Node* node, bool visible) {
+    if (node != nullptr) {
+        node->SetActive(visible);
+    }
+}
+
+void Write(Text* text, const std::string& content) {
+    if (text != nullptr) {
+        GameUtilities::String::ToText(*text, content);
+    }
+}
+
+void PlaySound(const std::string& clip) {
+    if (SoundManager* sound = SoundManager::TryInstance()) {
+        sound->Play(clip);
+    }
+}
+
+// The world total as the cloud keeps it: a number, or a number written as text.
+std::optional<float> TreeTotal(const nlohmann::json& value) {
+    if (value.is_number()) {
+        return value.get<float>();
+    }
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        char* end = nullptr;
+        float parsed = std::strtof(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size()) {
+            return parsed;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+void GameManager::Awake() {
+    if (SceneManager* manager = scene()->manager()) {
+        manager->targetFrameRate = kTargetFrameRate;
+    }
+}
+
+void GameManager::Start() {
+    if (store != nullptr && store->GetInt(kOnBoardingKey, 0) == 0) {
+        Show(OnBoardingScreen, true);
+        store->SetInt(kOnBoardingKey, 1);
+    }
+    database = &DataManager::Instance().database;
+    if (database->targetRestaurant < 0 ||
+        static_cast<std::size_t>(database->targetRestaurant) >= database->restaurant.size()) {
+        Log::Get().critical("The saved game names world {0} of {1}; the tree cannot be built",
+                            database->targetRestaurant, database->restaurant.size());
+        return;
+    }
+    UpdateTreeText();
+    UpdateTotalTreeCount();
+
+    WriteDiamond(database->diamond);
+    Write(mainScreenCash, GameUtilities::Currencies::Convert(database->cash));
+    Write(idleCashText, GameUtilities::Currencies::Convert(World().idleCash) + "/s");
+
+    InitKitchen();
+    InitElevator();
+    InitRestaurant();
+    InitManager();
+
+    onCashChange.Invoke(database->cash);
+    Tracking::Instance().ScreenVisit("MainScreen", "Activity");
+    CheckForCrystalReward();
+    HandleBranchMilestone();
+    if (treeProgress != nullptr && store != nullptr) {
+        treeProgress->fillAmount = store->GetFloat(kProgressKey, 0.0f);
+    }
+}
+
+Restaurant& GameManager::World() { return database->restaurant[static_cast<std::size_t>(database->targetRestaurant)]; }
+
+void GameManager::InitKitchen() {
+    kitchenController.clear();
+    std::vector<TrunkController*> trunkPieces;
+    for (std::size_t i = 0; i < World().kitchen.size(); ++i) {
+        KitchenController* kitchen = AddKitchenView();
+        if (kitchen == nullptr) {
+            break;
+        }
+        kitchen->kitchenData = &World().kitchen[i];
+        kitchen->Initialize();
+        kitchen->SetBrunchNo(static_cast<int>(i) + 1);
+        kitchenController.push_back(kitchen);
+        if (Node* trunk = kitchen->node()->Find("trunk")) {
+            if (auto* piece = trunk->GetComponent<TrunkController>()) {
+                trunkPieces.push_back(piece);
+            }
+        }
+        GrowRope();
+    }
+    if (BranchCount() > kMapFromBranches) {
+        ActivateMap();
+    }
+    for (std::size_t i = 0; i < trunkPieces.size(); ++i) {
+        trunkPieces[i]->SetTrunk(static_cast<int>(i % TreeLooks::kLooks));
+    }
+    if (lockTreeTrunkController != nullptr) {
+        lockTreeTrunkController->SetTrunk();
+    }
+    if (BranchCount() > kSpinAndShareFromBranches) {
+        Show(SpinButton, true);
+        Show(ShareButton, true);
+    }
+}
+
+void GameManager::InitElevator() {
+    if (elevator == nullptr) {
+        return;
+    }
+    elevator->elevatorData = &World().elevator;
+    elevator->kitchenController = &kitchenController;
+    elevator->Initialize();
+}
+
+void GameManager::InitRestaurant() {
+    if (restaurant == nullptr) {
+        return;
+    }
+    restaurant->restaurantData = &World().restaurant;
+    restaurant->Initialize();
+}
+
+void GameManager::InitManager() {
+    for (ManagerProfile& profile : World().profile) {
+        if (!profile.assign) {
+            continue;
+        }
+        ManagerController* slot = nullptr;
+        switch (profile.location) {
+            case Location::Restaurant:
+                slot = restaurant ? restaurant->managerController : nullptr;
+                break;
+            case Location::Elevator:
+                slot = elevator ? elevator->managerController : nullptr;
+                break;
+            case Location::Kitchen:
+                if (profile.kitchenFloor >= 0 && profile.kitchenFloor < BranchCount()) {
+                    slot = kitchenController[static_cast<std::size_t>(profile.kitchenFloor)]->managerController;
+                } else {
+                    Log::Get().error("A saved manager sits on branch {0} of {1}; it is left out", profile.kitchenFloor,
+                                     BranchCount());
+                }
+                break;
+        }
+        if (slot != nullptr) {
+            slot->managerProfile = &profile;
+            slot->ManagerAssign();
+        }
+    }
+}
+
+KitchenController* GameManager::AddKitchenView() {
+    if (kitchenContent == nullptr || !kitchenTemplate) {
+        Log::Get().error("The hub has no branch template or branch container");
+        return nullptr;
+    }
+    Node* view = kitchenTemplate.Instantiate(*kitchenContent);
+    KitchenController* kitchen = view ? view->GetComponent<KitchenController>() : nullptr;
+    if (kitchen == nullptr) {
+        Log::Get().error("The branch template made no KitchenController");
+        if (view != nullptr) {
+            view->Destroy();
+        }
+        return nullptr;
+    }
+    view->SetSiblingIndex(1);
+    return kitchen;
+}
+
+void GameManager::BindKitchenData() {
+    for (std::size_t i = 0; i < kitchenController.size(); ++i) {
+        kitchenController[i]->kitchenData = &World().kitchen[i];
+    }
+}
+
+void GameManager::GrowRope() {
+    if (ropeTranform != nullptr) {
+        Vec2 size = ropeTranform->size();
+        ropeTranform->SetSize({size.x, size.y + kRopePerBranch});
+    }
+}
+
+void GameManager::SetCash(double cash) {
+    database->cash += cash;
+    Write(mainScreenCash, GameUtilities::Currencies::Convert(database->cash));
+    onCashChange.Invoke(database->cash);
+    ShowStepFiveHint(database->cash > 0.0);
+}
+
+void GameManager::SetDiamond(int diamond) {
+    int old = database->diamond;
+    database->diamond = old + diamond;
+    ShowStepFiveHint(true);
+    if (diamond > 0) {
+        StartTask(SetDiamondAnimation(diamond, old));
+    } else {
+        WriteDiamond(database->diamond);
+    }
+}
+
+int GameManager::GetDiamond() const { return database->diamond; }
+
+void GameManager::ShowStepFiveHint(bool fruitAllows) {
+    if (IsDoneTutorial(kManagerStep) || IsShowFruitPrice()) {
+        return;
+    }
+    if (database->diamond < kStepFiveCrystals || !fruitAllows || kitchenController.empty()) {
+        return;
+    }
+    KitchenController* first = kitchenController.front();
+    if (first->managerController != nullptr && first->managerController->hasManager) {
+        TutorialDone(kManagerStep);
+    } else {
+        first->Tutorial_5();
+    }
+}
+
+void GameManager::WriteDiamond(int shown) { Write(mainScreenDiamond, std::to_string(shown)); }
+
+Task GameManager::SetDiamondAnimation(int diamond, int old) {
+    // Held weakly: the canvas or the icon may go away while crystals are still to come.
+    WeakRef<Node> canvas = scene()->FindNode("Popup Canvas");
+    WeakRef<Node> target = scene()->FindNode("CrystalIcon");
+    if (!canvas || !honeyCrystal) {
+        Log::Get().error("The crystal reward has no \"Popup Canvas\" or crystal template to fly in");
+    }
+    int length = std::min(diamond, kMaxFlyingCrystals);
+    int step = diamond / kMaxFlyingCrystals;
+    int shown = old;
+    PlaySound("Collect");
+    for (int i = 0; i < length; ++i) {
+        shown = static_cast<int>(static_cast<float>(std::max(step, 1)) + static_cast<float>(shown));
+        Node* parent = canvas.Get();
+        if (Node* crystal = parent && honeyCrystal ? honeyCrystal.Instantiate(*parent) : nullptr) {
+            FlyCrystal(*crystal, target.Get(), shown, i == length - 1);
+        }
+        co_await Wait(kCrystalInterval);
+    }
+    co_await Wait(kCrystalSettleSeconds);
+    WriteDiamond(database->diamond);
+}
+
+void GameManager::FlyCrystal(Node& crystal, const Node* target, int shown, bool last) {
+    TweenManager& tweens = scene()->tweens();
+    Node* flying = &crystal;
+    WeakRef<const Node> goal(target);
+    tweens.Scale(crystal, 1.0f, kCrystalGrowSeconds).SetTarget(flying).OnComplete([this, flying, goal, shown, last] {
+        TweenManager& flight = scene()->tweens();
+        Vec2 to = flying->localPosition();
+        if (const Node* icon = goal.Get(); icon != nullptr && flying->parent() != nullptr) {
+            to = flying->parent()->InverseTransformPoint(icon->position());
+        }
+        flight.Scale(*flying, 0.5f, kCrystalFlightSeconds).SetTarget(flying);
+        flight.Move(*flying, to, kCrystalFlightSeconds)
+            .SetEase(Ease::InCirc)
+            .SetTarget(flying)
+            .OnComplete([this, flying, shown, last] {
+                WriteDiamond(last ? database->diamond : shown);
+                PlaySound("Cash");
+                flying->Destroy();
+            });
+    });
+}
+
+void GameManager::IdleCashCompute() {
+    double idle = 0.0;
+    ManagerController* liftSlot = elevator ? elevator->managerController : nullptr;
+    ManagerController* siloSlot = restaurant ? restaurant->managerController : nullptr;
+    if (liftSlot != nullptr && liftSlot->hasManager && siloSlot != nullptr && siloSlot->hasManager) {
+        double extraction = 0.0;
+        for (const KitchenController* kitchen : kitchenController) {
+            if (kitchen->managerController != nullptr && kitchen->managerController->hasManager) {
+                extraction += kitchen->kitchenProperties.totalExtraction;
+            }
+        }
+        double slowest = std::min(extraction, elevator->elevatorProperties.transportation);
+        slowest = std::min(slowest, restaurant->restaurantProperties.transportation);
+        int rate = configuration ? configuration->general.idleCashRate : 0;
+        idle = RoundEven(slowest / 100.0 * rate);
+    }
+    World().idleCash = idle;
+    onIdleCashChange.Invoke(idle);
+    Write(idleCashText, GameUtilities::Currencies::Convert(idle) + "/s");
+}
+
+void GameManager::UnlockKitchen() {
+    GrowRope();
+    KitchenController* kitchen = AddKitchenView();
+    if (kitchen == nullptr) {
+        return;
+    }
+    if (Node* trunk = kitchen->node()->Find("trunk")) {
+        if (auto* piece = trunk->GetComponent<TrunkController>()) {
+            piece->SetCalculation();
+        }
+    }
+    int floor = BranchCount();
+    KitchenData record;
+    record.level = 1;
+    record.floor = floor;
+    World().kitchen.push_back(record);
+    BindKitchenData();
+    kitchen->kitchenData = &World().kitchen.back();
+    kitchen->Initialize();
+    kitchen->SetBrunchNo(floor + 1);
+    kitchenController.push_back(kitchen);
+
+    int count = BranchCount();
+    if (lockTreeTrunkController != nullptr) {
+        lockTreeTrunkController->SetTrunk();
+    }
+    Tracking::Instance().LevelUp(count);
+    if (count > kMapFromBranches) {
+        ActivateMap();
+    }
+    if (count > kSpinAndShareFromBranches) {
+        Show(SpinButton, true);
+        Show(ShareButton, true);
+    }
+    CheckForCrystalReward();
+    HandleBranchMilestone();
+}
+
+void GameManager::CheckForCrystalReward() {
+    for (std::size_t i = 0; i < crystalRewards.size(); ++i) {
+        Show(crystalRewards[i], i == 2 && BranchCount() == 2);
+    }
+}
+
+void GameManager::HandleBranchMilestone() {
+    const BranchMilestone* milestones = BranchMilestone::TryInstance();
+    int next = BranchCount() + 1;
+    Show(flag, milestones != nullptr && milestones->HasMilestone(next));
+    int branchNo = milestones ? milestones->GetBranchNo(next) : 0;
+    if (branchMilestones.empty() || branchMilestones.front() == nullptr) {
+        return;
+    }
+    Node* banner = branchMilestones.front();
+    banner->SetActive(branchNo != 0);
+    if (branchNo != 0) {
+        if (Node* label = banner->Find("BranchNo")) {
+            Write(label->GetComponent<Text>(), "at # " + std::to_string(branchNo));
+        }
+    }
+}
+
+void GameManager::UpdateTreeText() {
+    float treeCount = store ? store->GetFloat(kTreeCountKey, 0.0f) : 0.0f;
+    int coins = TruncToInt(treeCount * 100.0f);
+    Write(treeCountText, std::to_string(coins));
+    Write(realtreeCountText, coins < 100 ? std::string() : std::to_string(TruncToInt(treeCount)) + "+");
+    if (treeProgress != nullptr) {
+        treeProgress->fillAmount = store ? store->GetFloat(kProgressKey, 0.0f) : 0.0f;
+    }
+}
+
+void GameManager::UpdateTotalTreeCount() { StartTask(FetchTotalTreeCount()); }
+
+Task GameManager::FetchTotalTreeCount() {
+    if (backend == nullptr || !backend->Network().HasConnection()) {
+        ShowTotalTreeCount();
+        co_return;
+    }
+    PendingPtr<DataSnapshot> request = backend->Database().Get(kWorldTreeCountPath);
+    co_await WaitUntil([request] { return request->done(); });
+    if (!request->ok()) {
+        Log::Get().warn("Failed to register task with {0} ", request->error());
+        co_return;
+    }
+    const nlohmann::json& value = request->value().value;
+    if (value.is_null()) {
+        co_return;
+    }
+    std::optional<float> total = TreeTotal(value);
+    if (!total) {
+        Log::Get().warn("The world tree total {0} is not a number; the cached one stays", value.dump());
+        co_return;
+    }
+    if (store != nullptr) {
+        store->SetFloat(kTotalTreeCountKey, *total);
+    }
+    ShowTotalTreeCount();
+}
+
+void GameManager::ShowTotalTreeCount() {
+    float total = store ? store->GetFloat(kTotalTreeCountKey, 0.0f) : 0.0f;
+    Write(infoScreenTreeCountText, std::to_string(TruncToInt(total)) + " <b>REAL</b> Trees");
+}
+
+bool GameManager::IsDoneTutorial(int index) {
+    const std::vector<int>& done = DataManager::Instance().database.tutorialCompleted;
+    return std::find(done.begin(), done.end(), index) != done.end();
+}
+
+void GameManager::TutorialDone(int index) { DataManager::Instance().database.tutorialCompleted.push_back(index); }
+
+bool GameManager::IsShowFruitPrice() const {
+    return (store ? store->GetString(kFairyButtonKey, kFruits) : std::string(kFruits)) == kFruits;
+}
+
+void GameManager::ShowSponserScreen(std::function<void()> cb) {
+    if (backend == nullptr || !backend->Network().HasConnection()) {
+        Notification::Instance().Warning("You're offline, try again when back online");
+        return;
+    }
+    if (cb) {
+        cb();
+    }
+}
+
+bool GameManager::IsAllowToFlyToucan() const { return BranchCount() > kToucansFromBranches; }
+
+float GameManager::toucanTime() const {
+    float time = kToucanBaseSeconds;
+    for (int branch = 3; branch < BranchCount(); ++branch) {
+        time = time - time * kToucanSpeedUp;
+    }
+    return time;
+}
+
+int GameManager::TotalReferal() const { return store ? store->GetInt(kTotalReferalKey, 0) : 0; }
+
+void GameManager::SetTotalReferal(int value) {
+    if (store != nullptr) {
+        store->SetInt(kTotalReferalKey, value);
+    }
+}
+
+void GameManager::ActivateMap() { Show(MapButton, true); }
+
+void GameManager::ClickOnMap() { Tracking::Instance().SimpleEvent("Disabled_Map"); }
+
+void GameManager::ReportCounter(const char* counterName, const Text* counter) {
+    Tracking::Instance().InteractionEvent("StickyHeaderClick", counterName, counter ? counter->text : std::string());
+}
+
+void GameManager::SendTreeCountEvent() { ReportCounter("TreeCounterCounter", treeCountText); }
+
+void GameManager::SendIdleCashEvent() { ReportCounter("IdleRateCounter", idleCashText); }
+
+void GameManager::SendCrystalEvent() { ReportCounter("HoneyCrystalsCounter", mainScreenDiamond); }
+
+void GameManager::SendFruitsEvent() { ReportCounter("FruitsCounter", mainScreenCash); }

@@ -1,0 +1,37 @@
+#include "production/ElevatorController.h"
+
+#include <algorithm>
+#include <string>
+
+#include "economy/Database.h"
+#include "economy/GameManager.h"
+#include "economy/GameProcess.h"
+#include "economy/GameUtilities.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Text.h"
+
+void ElevatorController::Initialize() {
+    if (elevatorData == nullptr) {
+        Log::Get().error("The lift was initialised without its saved record");
+        return;
+    }
+    int branches = kitchenController ? static_cast<int>(kitchenController->size()) : 0;
+    elevatorProperties = GameProcess::Instance().GetElevatorProperties(
+        kSceneUnitsPerBranch * static_cast<float>(std::max(branches, 1)), elevatorData->level);
+    if (cashText != nullptr) {
+        GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(elevatorData->cash));
+    }
+    if (fruitImage != nullptr) {
+        fruitImage->SetActive(elevatorData->cash > 0.0);
+    }
+    if (levelText != nullptr) {
+        GameUtilities::String::ToText(*levelText, std::to_string(elevatorData->level));
+    }
+    if (tutorial_3 != nullptr) {
+        tutorial_3->SetActive(!GameManager::IsDoneTutorial(3) && GameManager::IsDoneTutorial(2));
+    }
+    if (tutorial_4 != nullptr) {
+        tutorial_4->SetActive(!GameManager::IsDoneTutorial(4) && GameManager::IsDoneTutorial(3));
+    }
+}

@@ -1,0 +1,33 @@
+#include "production/RestaurantController.h"
+
+#include <string>
+
+#include "economy/Database.h"
+#include "economy/GameManager.h"
+#include "economy/GameProcess.h"
+#include "economy/GameUtilities.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Text.h"
+#include "production/SceneScale.h"
+
+namespace {
+// More fruit than this fills the silo's pot.
+constexpr double kPotFruits = 100.0;
+}  // namespace
+
+void RestaurantController::Initialize() {
+    if (restaurantData == nullptr) {
+        Log::Get().error("The silo was initialised without its saved record");
+        return;
+    }
+    const GameManager& hub = GameManager::Instance();
+    if (potFruits != nullptr) {
+        potFruits->SetActive(hub.database != nullptr && hub.database->cash > kPotFruits);
+    }
+    restaurantProperties = GameProcess::Instance().GetRestaurantProperties(SceneDistance(gatheringPoint, exploitedPoint),
+                                                                           restaurantData->level);
+    if (levelText != nullptr) {
+        GameUtilities::String::ToText(*levelText, std::to_string(restaurantData->level));
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "economy/RestaurantProperties.h"
+#include "platform/engine/Controller.h"
+
+class ManagerController;
+class Node;
+class Text;
+struct RestaurantData;
+
+// The silo at the foot of the tree: its saved record, its production figures and its view.
+class RestaurantController : public Controller {
+public:
+    // The saved silo; set by the hub before Initialize.
+    RestaurantData* restaurantData = nullptr;
+    RestaurantProperties restaurantProperties;
+    ManagerController* managerController = nullptr;   // wired by the scene builder
+
+    // The lift's pile, where sellers load, and the counter, where they sell.
+    Node* exploitedPoint = nullptr;
+    Node* gatheringPoint = nullptr;
+    Node* potFruits = nullptr;
+    Text* levelText = nullptr;
+
+    // Reads the figures of the saved level and shows the level and the fruit in the pot.
+    void Initialize();
+};

@@ -1,0 +1,44 @@
+#include "shell/InfoScreenCotroller.h"
+
+#include "economy/GameManager.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Node.h"
+#include "platform/system/SystemServices.h"
+#include "shell/Tracking.h"
+
+namespace {
+constexpr const char* kScreen = "InfoScreenPopup";
+}  // namespace
+
+void InfoScreenCotroller::Awake() { OnVideoEnded(); }
+
+void InfoScreenCotroller::OnEnable() {
+    if (GameManager* hub = GameManager::TryInstance()) {
+        hub->UpdateTotalTreeCount();
+    }
+    Tracking::Instance().ScreenVisit(kScreen, "Info");
+}
+
+void InfoScreenCotroller::OnVideoEnded() {
+    if (PlayButton != nullptr) {
+        PlayButton->SetActive(true);
+    }
+    if (rawImage != nullptr) {
+        rawImage->SetActive(false);
+    }
+    if (BigTreeIcon != nullptr) {
+        BigTreeIcon->SetActive(true);
+    }
+}
+
+void InfoScreenCotroller::ClickOnVisitUs() { Open(visitUsUrl); }
+
+void InfoScreenCotroller::ClickOnOneTreePlanted() { Open(treePartnerUrl); }
+
+void InfoScreenCotroller::ClosePopup() { Tracking::Instance().InteractionEvent("ClosePopup", kScreen); }
+
+void InfoScreenCotroller::Open(const std::string& url) {
+    if (system == nullptr || !system->OpenUrl(url)) {
+        Log::Get().warn("Could not open {0}", url);
+    }
+}

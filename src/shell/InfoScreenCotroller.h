@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/engine/Controller.h"
+
+class Node;
+class SystemServices;
+
+// The information screen about the real-tree programme. This build has no video player, so the
+// screen opens as the end of the video leaves it: the big tree icon and the play button showing,
+// the video surface hidden.
+class InfoScreenCotroller : public Controller {
+public:
+    Node* PlayButton = nullptr;     // wired by the scene builder
+    Node* rawImage = nullptr;
+    Node* BigTreeIcon = nullptr;
+    SystemServices* system = nullptr;
+    std::string visitUsUrl;
+    std::string treePartnerUrl;
+
+    void Awake() override;
+    // The screen is shown: refresh the world total and report the visit.
+    void OnEnable() override;
+
+    // The end-of-video notice.
+    void OnVideoEnded();
+    void ClickOnVisitUs();
+    void ClickOnOneTreePlanted();
+    void ClosePopup();
+
+private:
+    void Open(const std::string& url);
+};

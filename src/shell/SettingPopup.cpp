@@ -1,0 +1,84 @@
+#include "shell/SettingPopup.h"
+
+#include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Node.h"
+#include "platform/system/SystemServices.h"
+#include "shell/PopupController.h"
+#include "shell/SoundManager.h"
+#include "shell/Tracking.h"
+
+namespace {
+constexpr const char* kScreen = "Settings";
+
+#ifdef __ANDROID__
+constexpr const char* kSignInMessage = "Sign In with Google Play Games to save your progress for later";
+#else
+constexpr const char* kSignInMessage = "Sign In with Gamecenter to save your progress for later";
+#endif
+}  // namespace
+
+void SettingPopup::Show(bool value) {
+    if (value) {
+        if (SoundManager* sound = SoundManager::TryInstance()) {
+            sound->Play("Popup");
+        }
+        Tracking::Instance().ScreenVisit(kScreen, kScreen);
+    } else {
+        Tracking::Instance().InteractionEvent("ClosePopup", kScreen);
+    }
+    if (popup != nullptr) {
+        popup->SetActive(value);
+    }
+}
+
+void SettingPopup::MusicChange(bool value) {
+    ShowSwitch(music_On, music_Off, value);
+    Tracking::Instance().ClickItemEvent("Music", value ? "On" : "Off");
+}
+
+void SettingPopup::SoundChange(bool value) {
+    ShowSwitch(sound_On, sound_Off, value);
+    Tracking::Instance().ClickItemEvent("Sound", value ? "On" : "Off");
+}
+
+void SettingPopup::ShowSwitch(Image* onButton, Image* offButton, bool muted) const {
+    if (onButton != nullptr) {
+        onButton->sprite = muted ? on_off : on_on;
+    }
+    if (offButton != nullptr) {
+        offButton->sprite = muted ? off_on : off_off;
+    }
+}
+
+void SettingPopup::ClickOnSignIn() {
+    Tracking::Instance().ClickItemEvent("Links", "Sign_In");
+    if (signinPopup == nullptr) {
+        return;
+    }
+    signinPopup->node()->SetActive(true);
+    signinPopup->SetHeader("Sign In");
+    signinPopup->SetMessage(kSignInMessage);
+    signinPopup->SetButtons({{"Sign In", [this] {
+                                  if (!platformSignIn) {
+                                      Log::Get().warn("Sign-in is not available in this build");
+                                      return;
+                                  }
+                                  platformSignIn([this] {
+                                      if (signIn != nullptr) {
+                                          signIn->SetActive(false);
+                                      }
+                                  });
+                              }}});
+}
+
+void SettingPopup::ClickOnPrivacyPolicy() { OpenLink(privacyPolicy, "Privacy"); }
+
+void SettingPopup::ClickOnTermsOfUse() { OpenLink(teramsAndUse, "Terms"); }
+
+void SettingPopup::OpenLink(const std::string& url, const std::string& itemName) {
+    if (system == nullptr || !system->OpenUrl(url)) {
+        Log::Get().warn("Could not open {0}", url);
+    }
+    Tracking::Instance().ClickItemEvent("Links", itemName);
+}

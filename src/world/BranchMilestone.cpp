@@ -1,0 +1,71 @@
+#include "world/BranchMilestone.h"
+
+#include <charconv>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/engine/Log.h"
+
+namespace {
+
+// A branch number written in decimal, or nothing.
+std::optional<int> BranchNumber(const std::string& text) {
+    int number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+}  // namespace
+
+void BranchMilestone::HandleData(const std::string& Data) {
+    if (Data.empty()) {
+        return;
+    }
+    // Ordered: the table keeps the order in which the milestones were written.
+    nlohmann::ordered_json parsed = nlohmann::ordered_json::parse(Data, nullptr, false);
+    if (!parsed.is_object()) {
+        Log::Get().warn("The branch milestones are not a JSON object; the table stays as it was");
+        return;
+    }
+    std::vector<std::pair<std::string, TreesData>> table;
+    for (const auto& [key, value] : parsed.items()) {
+        if (!BranchNumber(key) || !value.is_object() || !value.contains("treereward") ||
+            !value["treereward"].is_number()) {
+            Log::Get().warn("The branch milestone \"{0}\" is not a branch number with a tree reward; it is left out",
+                            key);
+            continue;
+        }
+        table.push_back({key, {value["treereward"].get<float>()}});
+    }
+    bruchRewards = std::move(table);
+}
+
+bool BranchMilestone::HasMilestone(int brunchNo) const { return Find(brunchNo) != nullptr; }
+
+float BranchMilestone::RewardAmount(int brunchNo) const {
+    const TreesData* reward = Find(brunchNo);
+    return reward ? reward->treereward : 0.0f;
+}
+
+int BranchMilestone::GetBranchNo(int brunchNo) const {
+    for (const auto& [key, reward] : bruchRewards) {
+        int number = BranchNumber(key).value_or(0);
+        if (number >= brunchNo) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+const BranchMilestone::TreesData* BranchMilestone::Find(int brunchNo) const {
+    for (const auto& [key, reward] : bruchRewards) {
+        if (BranchNumber(key) == brunchNo) {
+            return &reward;
+        }
+    }
+    return nullptr;
+}

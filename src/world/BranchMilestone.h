@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/engine/Singleton.h"
+
+// The branch numbers whose unlocking pays a tree reward, in the order the table was read.
+// Empty until a table arrives: then no branch pays one.
+class BranchMilestone : public Singleton<BranchMilestone> {
+public:
+    // The reward of one milestone, in trees.
+    struct TreesData {
+        float treereward = 0.0f;
+    };
+
+    // Branch number in decimal, with its reward.
+    std::vector<std::pair<std::string, TreesData>> bruchRewards;
+
+    // Replaces the table with the JSON object Data ({"5": {"treereward": 0.5}, ...}); an empty Data
+    // changes nothing, and neither does one that cannot be read (the reason is logged).
+    void HandleData(const std::string& Data);
+    bool HasMilestone(int brunchNo) const;
+    // The reward of that branch's milestone; 0 when it has none.
+    float RewardAmount(int brunchNo) const;
+    // The first milestone in table order at brunchNo or above; 0 when there is none.
+    int GetBranchNo(int brunchNo) const;
+
+private:
+    const TreesData* Find(int brunchNo) const;
+};
