@@ -26,6 +26,7 @@ public:
     // The component check: the status of the backend, "available" when it is usable.
     virtual PendingPtr<std::string> CheckDependencies() = 0;
 
+    // The services; each lives as long as the backend.
     virtual AuthService& Auth() = 0;
     virtual GameAccountService& GameAccounts() = 0;
     virtual RealtimeDatabase& Database() = 0;

@@ -22,6 +22,7 @@ public:
     // Whether a request carries the signed-in user's ID token.
     enum class Access { Anyone, User };
 
+    // Restores the stored sign-in named by options, if any; its ID token is fetched on first use.
     ProtocolClient(BackendTransport& transport, BackendOptions options);
 
     // Sends request; fails with "no network" when the device reports none, and with "not signed in"
@@ -32,16 +33,20 @@ public:
     void FailLater(BackendTransport::Completion done, std::string error);
     // Runs work during the next Poll.
     void Defer(std::function<void()> work);
+    // Delivers the transport's completions, then the work deferred before this frame.
     void Poll();
 
+    // The device's report of a network, as the transport sees it.
     bool HasConnection() const { return transport.HasConnection(); }
     // Monotonic seconds.
     double Now() const;
     const BackendOptions& Options() const { return options; }
 
+    // The signed-in account, or nothing.
     const std::optional<BackendUser>& User() const { return user; }
     // Takes over the session of a sign-in answer and stores it; false with *error when it is not one.
     bool AdoptSession(const nlohmann::json& answer, std::string* error);
+    // Records the display name the server accepted, here and in the stored sign-in.
     void SetDisplayName(const std::string& displayName);
     // Forgets the session here and in the stored sign-in.
     void SignOut();
