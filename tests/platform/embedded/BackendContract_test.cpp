@@ -415,25 +415,17 @@ TEST_P(BackendContract, AnalyticsEventsReachTheIntake) {
 TEST_P(BackendContract, DeletedAccountEndsEverySessionOfIt) {
     Backend& device = Device(0);
     std::string uid = SignInAnonymously(0).uid;
-    Close(0);
-    std::filesystem::create_directories(std::filesystem::path(world->SessionFile(0)).parent_path());
-    Device(0);
-    Device(1);
-    SignInAnonymously(1);
-    Close(1);
-    // The second device holds a copy of the first one's stored sign-in.
-    std::filesystem::copy_file(world->SessionFile(0), world->SessionFile(1), std::filesystem::copy_options::overwrite_existing);
+    world->CopySession(0, 1);
     Backend& copy = Device(1);
     ASSERT_EQ(copy.Auth().CurrentUser()->uid, uid);
 
-    ExpectOk(devices.at(0)->Auth().DeleteUser());
-    EXPECT_FALSE(devices.at(0)->Auth().CurrentUser().has_value());
+    ExpectOk(device.Auth().DeleteUser());
+    EXPECT_FALSE(device.Auth().CurrentUser().has_value());
     auto stale = Await(copy.Database().Get("users/" + uid));
-    EXPECT_FALSE(stale->ok());
+    EXPECT_NE(stale->error().find("unauthenticated"), std::string::npos) << stale->error();
     EXPECT_FALSE(copy.Auth().CurrentUser().has_value()) << "the copy learns that its account is gone";
     Close(0);
     EXPECT_FALSE(Device(0).Auth().CurrentUser().has_value());
-    (void)device;
 }
 
 TEST_P(BackendContract, CompletionsNeverArriveInsideTheCallThatStartedThem) {

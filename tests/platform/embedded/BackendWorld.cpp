@@ -103,10 +103,18 @@ std::string BackendWorld::DeviceDir(int index) const {
 
 std::string BackendWorld::SessionFile(int index) const {
     if (kind == BackendKind::Embedded) return (std::filesystem::path(DeviceDir(index)) / "session.json").string();
-    for (const auto& entry : std::filesystem::directory_iterator(DeviceDir(index))) {
+    std::error_code missing;
+    for (const auto& entry : std::filesystem::directory_iterator(DeviceDir(index), missing)) {
         if (entry.path().filename().string().rfind("backend-session-", 0) == 0) return entry.path().string();
     }
     return "";
+}
+
+void BackendWorld::CopySession(int from, int to) const {
+    std::filesystem::path source = SessionFile(from);
+    std::filesystem::create_directories(DeviceDir(to));
+    std::filesystem::copy_file(source, std::filesystem::path(DeviceDir(to)) / source.filename(),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 std::unique_ptr<Backend> BackendWorld::Device(int index, std::string* error) {

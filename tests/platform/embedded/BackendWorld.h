@@ -25,8 +25,10 @@ public:
 
     // Device index: its own stored sign-in, which a later Device(index) restores as the next run.
     std::unique_ptr<Backend> Device(int index, std::string* error);
-    // The file of a device's stored sign-in.
+    // The file of a device's stored sign-in; empty while it has none.
     std::string SessionFile(int index) const;
+    // Gives device to a copy of device from's stored sign-in, as if it had been carried over.
+    void CopySession(int from, int to) const;
     // Runs an operator command of quillfern-server (for example {"config", "set", "K", "V"}) on this
     // world's database; false with the reason in *output when it fails or no server program is built.
     bool Operator(std::vector<std::string> args, std::string* output) const;
