@@ -40,6 +40,7 @@ void ProtocolPush::Register() {
         }
         registeredUid = uid;
         nextAttempt = 0;  // ask for waiting messages right away
+        tokenReceived.TakeNewcomers();  // they hear the token now
         tokenReceived.Raise(client.PushToken());
     });
 }
