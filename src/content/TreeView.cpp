@@ -186,7 +186,7 @@ Node* BuildTreeTop(Node& kitchenContent, GameManager& hub) {
     lock->color = {1.0f, 1.0f, 1.0f, 0.8f};
     ViewKit::Sprite(*top, "Pulley", "lift_pulley", {Layout::kShaftX, 40.0f}, {180.0f, 130.0f});
 
-    Image* banner = ViewKit::Sprite(*top, "BranchMilestone", "ui/ribbon", {800.0f, 340.0f}, {330.0f, 72.0f});
+    Image* banner = ViewKit::Sprite(*top, "MilestoneBanner", "ui/ribbon", {800.0f, 340.0f}, {330.0f, 72.0f});
     ViewKit::Sprite(*banner->node(), "Flag", "milestone_flag", {-130.0f, 6.0f}, {40.0f, 54.0f});
     ViewKit::OutlinedLabel(*banner->node(), "BranchNo", "", {16.0f, 6.0f}, {240.0f, 50.0f}, 32.0f);
     banner->node()->SetActive(false);

@@ -430,7 +430,10 @@ Task GameManager::FetchTotalTreeCount() {
         co_return;
     }
     PendingPtr<DataSnapshot> request = backend->Database().Get(kWorldTreeCountPath);
-    co_await WaitUntil([request] { return request->done(); });
+    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice when a
+    // stopped task is torn down, and the request's owner count would drop below its owners.
+    TaskWait answered = WaitUntil([request] { return request->done(); });
+    co_await answered;
     if (!request->ok()) {
         Log::Get().warn("Failed to register task with {0} ", request->error());
         co_return;

@@ -1,0 +1,171 @@
+#include "GameHarness.h"
+
+#include <cmath>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "content/Scenes.h"
+#include "economy/DatabaseJson.h"
+#include "economy/GameUtilities.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Text.h"
+
+namespace {
+
+// Every clip name the game plays, and the music.
+const std::set<std::string> kClips = {"Popup", "Srprise",  "Notification", "Cash",    "Collect",  "Paper",
+                                      "Rewarded", "Boost", "Upgrade",      "SpinWheel", "SpinWin", "Yawning",
+                                      "bag_blast", "flight_tap", "Music"};
+
+Configuration LoadTuning() {
+    std::string error;
+    std::optional<Configuration> tuning =
+        Configuration::Load(std::string(QF_SOURCE_DIR) + "/assets/config/configuration.json", &error);
+    if (!tuning) {
+        ADD_FAILURE() << "the tuning file does not load: " << error;
+        return {};
+    }
+    return *tuning;
+}
+
+}  // namespace
+
+GameHarness::GameHarness() : configuration(LoadTuning()) { Launch(); }
+
+GameHarness::~GameHarness() = default;
+
+void GameHarness::Launch() {
+    audio = std::make_unique<RecordingAudioPlayer>(kClips);
+    manager = std::make_unique<SceneManager>();
+    GameServices services;
+    services.configuration = &configuration;
+    services.store = &store;
+    services.analytics = &analytics;
+    services.clock = &clock;
+    services.random = &random;
+    services.audio = audio.get();
+    services.system = &system;
+    services.backend = &backend;
+    RegisterScenes(*manager, services);
+}
+
+Scene& GameHarness::scene() {
+    Scene* active = manager->activeScene();
+    if (active == nullptr) {
+        ADD_FAILURE() << "no scene is active";
+        throw std::runtime_error("no active scene");
+    }
+    return *active;
+}
+
+const std::string& GameHarness::sceneName() {
+    static const std::string none;
+    return manager->activeScene() ? manager->activeScene()->name() : none;
+}
+
+void GameHarness::Frame() {
+    backend.Poll();
+    manager->Frame(kFrame);
+    clock.Advance(kFrame);
+}
+
+void GameHarness::Run(double seconds) {
+    for (long i = std::lround(seconds / kFrame); i > 0; --i) {
+        Frame();
+    }
+}
+
+bool GameHarness::RunUntilScene(const std::string& name, double seconds) {
+    for (long i = std::lround(seconds / kFrame); i > 0 && sceneName() != name; --i) {
+        Frame();
+    }
+    return sceneName() == name;
+}
+
+void GameHarness::StartGame() {
+    manager->LoadScene("Game");
+    Frame();  // the scene becomes active at the end of this frame
+    Frame();  // and starts on this one
+}
+
+void GameHarness::SeedSave(const std::function<void(Database&)>& edit) {
+    Database database(configuration, GameUtilities::DateTime::Now(clock));
+    edit(database);
+    std::string error;
+    std::optional<std::string> text = DatabaseJson::ToText(database, &error);
+    ASSERT_TRUE(text) << error;
+    store.SetString(configuration.general.dataName, *text);
+}
+
+void GameHarness::Restart() {
+    manager->Quit();
+    manager.reset();
+    Launch();
+}
+
+Node& GameHarness::Find(const std::string& name) {
+    Node* node = scene().FindNode(name);
+    std::size_t slash = name.find('/');
+    if (node == nullptr && slash != std::string::npos) {
+        Node* first = scene().FindNode(name.substr(0, slash));
+        node = first ? first->FindPath(name.substr(slash + 1)) : nullptr;
+    }
+    if (node == nullptr) {
+        ADD_FAILURE() << "no node \"" << name << "\" in scene " << sceneName();
+        throw std::runtime_error("missing node " + name);
+    }
+    return *node;
+}
+
+Text& GameHarness::TextOf(const std::string& name) {
+    Text* text = Find(name).GetComponent<Text>();
+    if (text == nullptr) {
+        ADD_FAILURE() << "\"" << name << "\" has no text";
+        throw std::runtime_error("no text on " + name);
+    }
+    return *text;
+}
+
+Image& GameHarness::ImageOf(const std::string& name) {
+    Image* image = Find(name).GetComponent<Image>();
+    if (image == nullptr) {
+        ADD_FAILURE() << "\"" << name << "\" has no image";
+        throw std::runtime_error("no image on " + name);
+    }
+    return *image;
+}
+
+bool GameHarness::Tap(const std::string& name) {
+    Button* button = Find(name).GetComponent<Button>();
+    return button != nullptr && button->Click();
+}
+
+bool GameHarness::Shows(const std::string& name) { return Find(name).activeInHierarchy(); }
+
+std::vector<AnalyticsEvent> GameHarness::Events(const std::string& name) const {
+    std::vector<AnalyticsEvent> found;
+    for (const AnalyticsEvent& event : analytics.events) {
+        if (event.name == name) {
+            found.push_back(event);
+        }
+    }
+    return found;
+}
+
+std::string GameHarness::Parameter(const AnalyticsEvent& event, const std::string& name) {
+    for (const AnalyticsParameter& parameter : event.parameters) {
+        if (parameter.name == name) {
+            if (const auto* text = std::get_if<std::string>(&parameter.value)) {
+                return *text;
+            }
+        }
+    }
+    return "";
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "content/GameServices.h"
+#include "economy/Configuration.h"
+#include "economy/Database.h"
+#include "platform/analytics/RecordingAnalyticsProvider.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/fake/FakeBackend.h"
+#include "platform/fake/RecordingAudioPlayer.h"
+#include "platform/fake/RecordingSystemServices.h"
+#include "platform/store/MemoryPreferenceStore.h"
+
+class Button;
+class Image;
+class Node;
+class Scene;
+class Text;
+
+// The game as the program runs it, with every provider faked: the real scenes of src/content on
+// a SceneManager stepped in fixed frames of 1/60 s, the backend polled once per frame, and the
+// wall clock moved along. Restart() ends the session like a quit and starts a new one on the same
+// store, as a second launch of the program would.
+class GameHarness {
+public:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    Configuration configuration;
+    MemoryPreferenceStore store;
+    RecordingAnalyticsProvider analytics;
+    ManualClock clock;
+    Random random{7};
+    std::unique_ptr<RecordingAudioPlayer> audio;
+    RecordingSystemServices system;
+    FakeBackend backend;
+
+    GameHarness();
+    ~GameHarness();
+
+    SceneManager& scenes() { return *manager; }
+    Scene& scene();
+    const std::string& sceneName();
+
+    // One frame of the program's loop.
+    void Frame();
+    // Frames for that many seconds of play, rounded to whole frames.
+    void Run(double seconds);
+    // Frames until the named scene is active; false when it is not within `seconds`.
+    bool RunUntilScene(const std::string& name, double seconds = 15.0);
+    // Goes straight to the playing scene and lets it start.
+    void StartGame();
+    // Stores a new game changed by `edit` as the saved game, before the playing scene loads it.
+    void SeedSave(const std::function<void(Database&)>& edit);
+    // Quits (which saves), then launches again on the same store with a new audio device.
+    void Restart();
+
+    // The node of that name in the active scene, or of a path that starts at the first node so
+    // named ("ConfirmPopup/Panel/CloseButton"); fails the test when there is none.
+    Node& Find(const std::string& name);
+    Text& TextOf(const std::string& name);
+    Image& ImageOf(const std::string& name);
+    // Taps the node's button the way the input layer does; false when the tap did nothing.
+    bool Tap(const std::string& name);
+    bool Shows(const std::string& name);
+
+    // The events reported so far with that name, in order.
+    std::vector<AnalyticsEvent> Events(const std::string& name) const;
+    // The text parameter of an event, "" when it has none of that name.
+    static std::string Parameter(const AnalyticsEvent& event, const std::string& name);
+
+private:
+    void Launch();
+
+    std::unique_ptr<SceneManager> manager;
+};
