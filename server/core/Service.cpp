@@ -79,32 +79,45 @@ Response Service::Route(const Request& request) {
     size_t question = request.target.find('?');
     std::string path = request.target.substr(0, question);
     std::string rawQuery = question == std::string::npos ? "" : request.target.substr(question + 1);
-    ServiceContext ctx(settings_, *db_, signer_, Now());
+    int64_t now = Now();
 
     // Fixed pages first: they are cheap and the reachability probe must not depend on the database.
     if (method == "GET" && path == "/v1/health") return Reply::Json(200, {{"status", "available"}});
     if (method == "GET" && path == "/probe") return Reply::Text(200, "ok");
     if (method == "GET" && path == "/index.php") {
         if (rawQuery != "index=get_time") return Reply::Error(404, "unknown index");
-        return Reply::Text(200, std::to_string(ctx.now));
+        return Reply::Text(200, std::to_string(now));
     }
 
+    std::optional<Response> refused;
     size_t limit = path == "/v1/analytics" ? AnalyticsApi::kMaxBody : kMaxBody;
-    if (request.body.size() > limit) {
-        return Reply::Error(413, "the body is larger than " + std::to_string(limit / 1024) + " KiB");
-    }
-
     std::string uid;
     std::string token = BearerToken(request);
-    if (!token.empty()) {
-        auto verified = signer_.Verify(token, ctx.now);
-        if (!verified) return Reply::Error(401, "the ID token is invalid or expired");
-        uid = *verified;
+    if (request.body.size() > limit) {
+        refused = Reply::Error(413, "the body is larger than " + std::to_string(limit / 1024) + " KiB");
+    } else if (!token.empty()) {
+        auto verified = signer_.Verify(token, now);
+        if (verified) {
+            uid = *verified;
+        } else {
+            refused = Reply::Error(401, "the ID token is invalid or expired");
+        }
     }
-    if (auto refusal = RateLimiter::Admit(*db_, uid, request.remoteAddress, ctx.now, settings_.requestsPerMinutePerUid,
-                                          settings_.requestsPerMinutePerAddress)) {
-        return *refusal;
+    ServiceContext ctx(settings_, *db_, signer_, now,
+                       {uid, request.remoteAddress, settings_.requestsPerMinutePerUid,
+                        settings_.requestsPerMinutePerAddress});
+    Response response = refused ? *refused : Dispatch(ctx, request, path, rawQuery);
+    // A request answered without touching the database is still counted.
+    if (!ctx.Admitted()) {
+        if (auto refusal = ctx.Admit()) return *refusal;
     }
+    return response;
+}
+
+Response Service::Dispatch(const ServiceContext& ctx, const Request& request, const std::string& path,
+                           const std::string& rawQuery) {
+    const std::string& method = request.method;
+    const std::string& uid = ctx.Uid();
 
     if (method == "GET" && path.rfind("/l/", 0) == 0) {
         auto code = Url::Decode(path.substr(3), false);
@@ -122,7 +135,11 @@ Response Service::Route(const Request& request) {
         if (!JsonBody::Parse(request.body.empty() ? "{}" : request.body, &body, &error)) return Reply::Error(400, error);
     }
 
-    // Calls open to anyone: they are how a caller gets a token.
+    // Calls open to anyone: they are how a caller gets a token. Some do slow or separate work before their
+    // first transaction, so they are counted up front.
+    if (method == "POST" && (path.rfind("/v1/games/", 0) == 0 || path == "/v1/auth/credential")) {
+        if (auto refusal = ctx.Admit()) return *refusal;
+    }
     if (method == "POST") {
         if (path == "/v1/auth/anonymous") return AuthApi::Anonymous(ctx);
         if (path == "/v1/auth/refresh") return AuthApi::Refresh(ctx, body);

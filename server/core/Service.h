@@ -11,6 +11,8 @@
 
 namespace qf::server {
 
+class ServiceContext;
+
 // The backend's router: every request of the protocol, over HTTP or in-process, ends here. It keeps no
 // shared state in memory (counters, codes, tokens all live in the database), so several processes may
 // serve one database, and it is safe to call from many threads at once.
@@ -31,6 +33,8 @@ public:
 private:
     Service(ServiceSettings settings, std::unique_ptr<SqlDatabase> db, std::string secret);
     Response Route(const Request& request);
+    Response Dispatch(const ServiceContext& ctx, const Request& request, const std::string& path,
+                      const std::string& rawQuery);
 
     ServiceSettings settings_;
     std::unique_ptr<SqlDatabase> db_;

@@ -61,6 +61,8 @@ class PostgresDatabase::Transaction : public SqlTransaction {
 public:
     Transaction(Connection& connection, pqxx::work& work) : connection_(connection), work_(work) {}
 
+    SqlDialect Dialect() const override { return SqlDialect::Postgres; }
+
     std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& params) override {
         pqxx::result result = Exec(sql, params);
         std::vector<SqlRow> rows;

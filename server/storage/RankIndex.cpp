@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <map>
 #include <tuple>
 
@@ -14,20 +15,48 @@ constexpr int kBucketShift = 46;
 
 int64_t HeadOf(const std::string& uid) { return uid.empty() ? -1 : static_cast<unsigned char>(uid[0]); }
 
-void AddToBucket(SqlTransaction& tx, int64_t bucket, int64_t delta) {
-    tx.Execute("INSERT INTO rank_bucket (bucket, n) VALUES (?, ?) ON CONFLICT (bucket) DO UPDATE SET n = rank_bucket.n + excluded.n",
-               {bucket, delta});
+// An upsert adding deltas to counter rows, in ascending key order, so that concurrent writers lock the
+// rows in the same order and cannot deadlock; empty when there is nothing to add.
+template <typename Key>
+std::string CounterUpsert(const std::string& table, const std::string& columns, const std::map<Key, int64_t>& deltas,
+                          const std::function<void(const Key&, std::vector<SqlValue>*)>& bindKey,
+                          std::vector<SqlValue>* params) {
+    std::string values;
+    for (const auto& [key, delta] : deltas) {
+        if (delta == 0) continue;
+        values += values.empty() ? "(" : ", (";
+        size_t before = params->size();
+        bindKey(key, params);
+        for (size_t i = before; i < params->size(); ++i) values += "?, ";
+        values += "?)";
+        params->emplace_back(delta);
+    }
+    if (values.empty()) return {};
+    return "INSERT INTO " + table + " (" + columns + ", n) VALUES " + values + " ON CONFLICT (" + columns +
+           ") DO UPDATE SET n = " + table + ".n + excluded.n";
 }
 
-void AddToGroup(SqlTransaction& tx, double score, int64_t head, int64_t delta) {
-    if (delta > 0) {
-        tx.Execute("INSERT INTO rank_group (score, head, n) VALUES (?, ?, ?) ON CONFLICT (score, head) DO UPDATE SET n = rank_group.n + excluded.n",
-                   {score, head, delta});
-    } else {
-        tx.Execute("UPDATE rank_group SET n = n + ? WHERE score = ? AND head = ?", {delta, score, head});
-        // Empty groups would slow the sums inside a bucket down.
-        tx.Execute("DELETE FROM rank_group WHERE score = ? AND head = ? AND n <= 0", {score, head});
-    }
+using GroupKey = std::pair<double, int64_t>;
+
+std::string BucketUpsert(const std::map<int64_t, int64_t>& deltas, std::vector<SqlValue>* params) {
+    return CounterUpsert<int64_t>(
+        "rank_bucket", "bucket", deltas, [](const int64_t& b, std::vector<SqlValue>* p) { p->emplace_back(b); }, params);
+}
+
+std::string GroupUpsert(const std::map<GroupKey, int64_t>& deltas, std::vector<SqlValue>* params) {
+    return CounterUpsert<GroupKey>(
+        "rank_group", "score, head", deltas,
+        [](const GroupKey& g, std::vector<SqlValue>* p) {
+            p->emplace_back(g.first);
+            p->emplace_back(g.second);
+        },
+        params);
+}
+
+void AddToBuckets(SqlTransaction& tx, const std::map<int64_t, int64_t>& deltas) {
+    std::vector<SqlValue> params;
+    std::string sql = BucketUpsert(deltas, &params);
+    if (!sql.empty()) tx.Execute(sql, params);
 }
 
 std::vector<RankIndex::Entry> Entries(const std::vector<SqlRow>& rows) {
@@ -55,7 +84,6 @@ void RankIndex::Set(SqlTransaction& tx, const std::string& uid, std::optional<do
     if (old == score) return;
     int64_t head = HeadOf(uid);
 
-    // Counter rows are always changed in ascending key order, so concurrent writers cannot deadlock.
     std::map<int64_t, int64_t> buckets;
     std::map<std::pair<double, int64_t>, int64_t> groups;
     if (old) {
@@ -66,19 +94,46 @@ void RankIndex::Set(SqlTransaction& tx, const std::string& uid, std::optional<do
         buckets[BucketOf(*score)] += 1;
         groups[{*score, head}] += 1;
     }
-    for (const auto& [bucket, delta] : buckets) {
-        if (delta != 0) AddToBucket(tx, bucket, delta);
-    }
-    for (const auto& [key, delta] : groups) {
-        if (delta != 0) AddToGroup(tx, key.first, key.second, delta);
-    }
+    std::vector<SqlValue> counts;
+    std::string bucketSql = BucketUpsert(buckets, &counts);
+    std::vector<SqlValue> groupParams;
+    std::string groupSql = GroupUpsert(groups, &groupParams);
+
+    std::string rowSql;
+    std::vector<SqlValue> rowParams;
     if (!score) {
-        tx.Execute("DELETE FROM ranking WHERE uid = ?", {uid});
+        rowSql = "DELETE FROM ranking WHERE uid = ?";
+        rowParams = {uid};
     } else if (old) {
-        tx.Execute("UPDATE ranking SET score = ? WHERE uid = ?", {*score, uid});
+        rowSql = "UPDATE ranking SET score = ? WHERE uid = ?";
+        rowParams = {*score, uid};
     } else {
-        tx.Execute("INSERT INTO ranking (uid, score, head) VALUES (?, ?, ?)", {uid, *score, head});
+        rowSql = "INSERT INTO ranking (uid, score, head) VALUES (?, ?, ?)";
+        rowParams = {uid, *score, head};
     }
+    // An emptied group is removed, as empty groups would slow the sums inside a bucket down; that has to
+    // see the decrement, so it is a statement of its own.
+    std::string emptySql = "DELETE FROM rank_group WHERE score = ? AND head = ? AND n <= 0";
+    std::vector<SqlValue> emptyParams;
+    if (old) emptyParams = {*old, head};
+
+    if (tx.Dialect() == SqlDialect::Postgres) {
+        // Three round trips instead of five: the counters together, then the emptied group with the row.
+        std::string sql = bucketSql.empty() ? groupSql : "WITH b AS (" + bucketSql + ") " + groupSql;
+        counts.insert(counts.end(), groupParams.begin(), groupParams.end());
+        tx.Execute(sql, counts);
+        if (old) {
+            emptyParams.insert(emptyParams.end(), rowParams.begin(), rowParams.end());
+            tx.Execute("WITH e AS (" + emptySql + ") " + rowSql, emptyParams);
+        } else {
+            tx.Execute(rowSql, rowParams);
+        }
+        return;
+    }
+    if (!bucketSql.empty()) tx.Execute(bucketSql, counts);
+    tx.Execute(groupSql, groupParams);
+    if (old) tx.Execute(emptySql, emptyParams);
+    tx.Execute(rowSql, rowParams);
 }
 
 int64_t RankIndex::CountFrom(SqlTransaction& tx, double score, const std::string& key) {
@@ -129,7 +184,7 @@ void RankIndex::Rebuild(SqlTransaction& tx) {
     for (const auto& row : tx.Query("SELECT score, SUM(n) FROM rank_group GROUP BY score")) {
         buckets[BucketOf(row.Double(0))] += row.Int(1);
     }
-    for (const auto& [bucket, n] : buckets) AddToBucket(tx, bucket, n);
+    AddToBuckets(tx, buckets);
 }
 
 bool RankIndex::IsConsistent(SqlTransaction& tx) {

@@ -7,20 +7,21 @@ namespace qf::server {
 namespace {
 
 // {key} is a text column compared byte by byte (paths and uids sort as keys do), {serial} an
-// auto-numbered primary key.
+// auto-numbered primary key, {compact} a table stored in its primary key's B-tree (in SQLite a
+// write then touches one tree instead of two).
 const std::vector<std::string> kTables = {
     // The JSON tree, one row per leaf value (JSON text of a string, number or boolean).
-    "CREATE TABLE IF NOT EXISTS nodes (path {key} PRIMARY KEY, value TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS nodes (path {key} PRIMARY KEY, value TEXT NOT NULL) {compact}",
     // Leaderboard: every user record holding a numeric totaltrees, with its order-statistic counts.
-    "CREATE TABLE IF NOT EXISTS ranking (uid {key} PRIMARY KEY, score DOUBLE PRECISION NOT NULL, head BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS ranking (uid {key} PRIMARY KEY, score DOUBLE PRECISION NOT NULL, head BIGINT NOT NULL) {compact}",
     "CREATE INDEX IF NOT EXISTS ranking_order ON ranking (score, head, uid)",
-    "CREATE TABLE IF NOT EXISTS rank_bucket (bucket BIGINT PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS rank_bucket (bucket BIGINT PRIMARY KEY, n BIGINT NOT NULL) {compact}",
     "CREATE TABLE IF NOT EXISTS rank_group (score DOUBLE PRECISION NOT NULL, head BIGINT NOT NULL, n BIGINT NOT NULL, "
-    "PRIMARY KEY (score, head))",
+    "PRIMARY KEY (score, head)) {compact}",
     // The world tree total, spread over shards so that concurrent increments rarely meet on one row.
-    "CREATE TABLE IF NOT EXISTS world_total (shard BIGINT PRIMARY KEY, n BIGINT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS world_total (shard BIGINT PRIMARY KEY, n BIGINT NOT NULL) {compact}",
     "CREATE TABLE IF NOT EXISTS tree_quota (uid {key} NOT NULL, day BIGINT NOT NULL, used BIGINT NOT NULL, "
-    "PRIMARY KEY (uid, day))",
+    "PRIMARY KEY (uid, day)) {compact}",
     // Sign-in.
     "CREATE TABLE IF NOT EXISTS accounts (uid {key} PRIMARY KEY, display_name TEXT NOT NULL, anonymous BIGINT NOT NULL, "
     "created BIGINT NOT NULL)",
@@ -32,7 +33,7 @@ const std::vector<std::string> kTables = {
     "expires BIGINT NOT NULL, used BIGINT NOT NULL)",
     // Request counters per caller and minute, sharded like the world total.
     "CREATE TABLE IF NOT EXISTS rate_counter (caller {key} NOT NULL, minute BIGINT NOT NULL, shard BIGINT NOT NULL, "
-    "n BIGINT NOT NULL, PRIMARY KEY (caller, minute, shard))",
+    "n BIGINT NOT NULL, PRIMARY KEY (caller, minute, shard)) {compact}",
     "CREATE INDEX IF NOT EXISTS rate_counter_window ON rate_counter (minute)",
     // Remote configuration, short links, analytics, push.
     "CREATE TABLE IF NOT EXISTS remote_config (name {key} PRIMARY KEY, value TEXT NOT NULL)",
@@ -55,6 +56,7 @@ std::string Expand(std::string sql, SqlDialect dialect) {
     bool pg = dialect == SqlDialect::Postgres;
     replace("{key}", pg ? "TEXT COLLATE \"C\"" : "TEXT");
     replace("{serial}", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
+    replace(" {compact}", pg ? "" : " WITHOUT ROWID");
     return sql;
 }
 

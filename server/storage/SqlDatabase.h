@@ -8,9 +8,6 @@
 
 namespace qf::server {
 
-// Which SQL flavour a database speaks, for the few statements that differ.
-enum class SqlDialect { Sqlite, Postgres };
-
 // A database connection (or pool of them) that runs work in transactions.
 class SqlDatabase {
 public:

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "server/storage/SqlDialect.h"
 #include "server/storage/SqlRow.h"
 
 namespace qf::server {
@@ -11,6 +12,9 @@ namespace qf::server {
 class SqlTransaction {
 public:
     virtual ~SqlTransaction() = default;
+
+    // The dialect, for the few statements written differently to save round trips.
+    virtual SqlDialect Dialect() const = 0;
 
     // Runs a statement and answers its rows.
     virtual std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& params = {}) = 0;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -16,6 +17,8 @@ namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
 constexpr int kAttempts = 50;
+// Most pieces of work one transaction gathers; bounds the wait of the last one.
+constexpr size_t kBatch = 128;
 
 bool IsBusy(int code) {
     int primary = code & 0xff;
@@ -27,6 +30,8 @@ bool IsBusy(int code) {
 class SqliteDatabase::Transaction : public SqlTransaction {
 public:
     explicit Transaction(SqliteDatabase& owner) : owner_(owner) {}
+
+    SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
 
     std::vector<SqlRow> Query(const std::string& sql, const std::vector<SqlValue>& params) override {
         sqlite3_stmt* stmt = Bind(sql, params);
@@ -124,6 +129,8 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
         database->Exec("PRAGMA foreign_keys=OFF");
         database->Exec("PRAGMA cache_size=-65536");
         database->Exec("PRAGMA temp_store=MEMORY");
+        // Checkpoints (the only writes that wait for the disk here) every ~40 MB of log rather than 4 MB.
+        database->Exec("PRAGMA wal_autocheckpoint=10000");
     } catch (const SqlError& e) {
         if (error) *error = e.what();
         return nullptr;
@@ -175,24 +182,68 @@ private:
 
 }  // namespace
 
+struct SqliteDatabase::Job {
+    const std::function<bool(SqlTransaction&)>* work;
+    bool done = false;
+    std::exception_ptr error;
+};
+
 void SqliteDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    Job job{&work};
+    std::unique_lock<std::mutex> lock(mutex_);
+    queue_.push_back(&job);
+    while (!job.done) {
+        if (leading_) {
+            turn_.wait(lock);
+            continue;
+        }
+        // This thread runs the next transaction for everyone waiting.
+        leading_ = true;
+        size_t n = std::min(queue_.size(), kBatch);
+        std::vector<Job*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
+        lock.unlock();
+        RunBatch(batch);
+        lock.lock();
+        leading_ = false;
+        turn_.notify_all();
+    }
+    if (job.error) std::rethrow_exception(job.error);
+}
+
+void SqliteDatabase::RunBatch(const std::vector<Job*>& batch) {
     FileLock fileLock(lockFd_);
     for (int attempt = 1;; ++attempt) {
         try {
             Exec("BEGIN IMMEDIATE");
             Transaction transaction(*this);
-            bool commit = false;
-            try {
-                commit = work(transaction);
-                Exec(commit ? "COMMIT" : "ROLLBACK");
-            } catch (...) {
-                if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-                throw;
+            for (Job* job : batch) {
+                job->error = nullptr;
+                Exec("SAVEPOINT job");
+                try {
+                    if (!(*job->work)(transaction)) Exec("ROLLBACK TO job");
+                } catch (const SqlError& e) {
+                    if (e.transient) throw;
+                    job->error = std::current_exception();
+                    Exec("ROLLBACK TO job");
+                } catch (...) {
+                    job->error = std::current_exception();
+                    Exec("ROLLBACK TO job");
+                }
+                Exec("RELEASE job");
             }
+            Exec("COMMIT");
+            for (Job* job : batch) job->done = true;
             return;
         } catch (const SqlError& e) {
-            if (!e.transient || attempt >= kAttempts) throw;
+            if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            if (!e.transient || attempt >= kAttempts) {
+                for (Job* job : batch) {
+                    job->error = std::current_exception();
+                    job->done = true;
+                }
+                return;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(attempt));
         }
     }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "server/storage/SqlDatabase.h"
 
@@ -11,9 +14,12 @@ struct sqlite3_stmt;
 
 namespace qf::server {
 
-// SQLite in WAL mode behind one connection. SQLite writes one transaction at a time anyway, so a mutex
-// hands the connection to one thread at a time, and an advisory lock on a file beside the database makes
-// other processes wait their turn in the kernel instead of polling SQLite's busy handler.
+// SQLite in WAL mode behind one connection. SQLite writes one transaction at a time anyway, so the work
+// of threads that arrive while a transaction runs is gathered and run in the next one, each piece in a
+// savepoint of its own (a refusal or failure undoes only that piece): one commit, and one write of the
+// pages they share, serves them all, and each caller returns only after that commit. An advisory lock on
+// a file beside the database makes other processes wait their turn in the kernel instead of polling
+// SQLite's busy handler.
 class SqliteDatabase : public SqlDatabase {
 public:
     // Opens (creating when needed) the database file at path.
@@ -25,14 +31,19 @@ public:
 
 private:
     class Transaction;
+    struct Job;
 
     SqliteDatabase(sqlite3* db, int lockFd) : db_(db), lockFd_(lockFd) {}
     sqlite3_stmt* Prepare(const std::string& sql);
     void Exec(const char* sql);
+    void RunBatch(const std::vector<Job*>& batch);
 
     sqlite3* db_;
     int lockFd_;
     std::mutex mutex_;
+    std::condition_variable turn_;
+    std::deque<Job*> queue_;
+    bool leading_ = false;
     std::unordered_map<std::string, sqlite3_stmt*> statements_;
 };
 

@@ -74,13 +74,22 @@ void TreeStore::Write(SqlTransaction& tx, const std::string& path, const nlohman
         }
     }
     if (params.size() == 2) sql += "NULL";
-    tx.Execute(sql + ")", params);
+    sql += ")";
     if (single) {
-        // One field is replaced in place.
-        tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?) ON CONFLICT (path) DO UPDATE SET value = excluded.value",
-                   {path, leaves[0].second});
+        // One field is replaced in place; PostgreSQL takes both statements in one round trip (the delete
+        // never meets the row the insert writes).
+        const std::string upsert =
+            "INSERT INTO nodes (path, value) VALUES (?, ?) ON CONFLICT (path) DO UPDATE SET value = excluded.value";
+        if (tx.Dialect() == SqlDialect::Postgres) {
+            params.insert(params.end(), {path, leaves[0].second});
+            tx.Execute("WITH cleared AS (" + sql + ") " + upsert, params);
+        } else {
+            tx.Execute(sql, params);
+            tx.Execute(upsert, {path, leaves[0].second});
+        }
         return;
     }
+    tx.Execute(sql, params);
     for (const auto& [leafPath, text] : leaves) {
         tx.Execute("INSERT INTO nodes (path, value) VALUES (?, ?)", {leafPath, text});
     }

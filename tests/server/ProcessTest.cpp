@@ -51,7 +51,10 @@ TEST_P(ProcessTest, SixtyFourClientsOnTwoServersAddUpExactly) {
             }
             client.token = signin.token;
             for (int i = 0; i < kAdds; ++i) {
-                if (client.Send("POST", "/v1/db/Trees/treecount:increment", json{{"by", 1}}).first != 200) ++failures;
+                auto [status, answer] = client.Send("POST", "/v1/db/Trees/treecount:increment", json{{"by", 1}});
+                if (status != 200) {
+                    if (failures++ == 0) ADD_FAILURE() << "first failure: " << status << " " << answer.dump();
+                }
             }
         });
     }
