@@ -1,0 +1,33 @@
+#pragma once
+
+#include <SDL.h>
+
+class Animator;
+class CanvasGeometry;
+class FigureLibrary;
+class FigureRig;
+class Node;
+class QuadPainter;
+class SvgCache;
+struct Affine2D;
+
+// Draws animated figures: the rig's pose at the animator's time, each part's SVG placed by its
+// part transform. The figure stands on the bottom centre of its node's rectangle, scaled from the
+// rig's box to the node's size, and turns with the node's facing.
+class FigurePainter {
+public:
+    FigurePainter(const FigureLibrary* library, SvgCache& art, QuadPainter& painter)
+        : library(library), art(art), painter(painter) {}
+
+    // The figure a node with an Animator shows: the rig its Image's sprite names ("figures/weasel"
+    // or "weasel"), else the one its node's name names (as written, then in lower case); nullptr
+    // when none is loaded.
+    const FigureRig* RigFor(const Node& node) const;
+    void Draw(const FigureRig& rig, const Animator& animator, const Node& node, const Affine2D& world,
+              const CanvasGeometry& geometry, SDL_Color tint);
+
+private:
+    const FigureLibrary* library;
+    SvgCache& art;
+    QuadPainter& painter;
+};

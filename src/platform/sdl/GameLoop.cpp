@@ -1,0 +1,313 @@
+#include "platform/sdl/GameLoop.h"
+
+#include <algorithm>
+
+#include "platform/engine/Log.h"
+#include "platform/engine/PlayTime.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/sdl/CanvasRect.h"
+#include "platform/sdl/HitTester.h"
+#include "platform/sdl/SdlVideo.h"
+#include "platform/system/SystemServices.h"
+
+namespace {
+
+// The colour of the bars beside or above a canvas that does not fill the window.
+constexpr SDL_Color kLetterbox{18, 38, 28, 255};
+// Canvas units one notch of the mouse wheel scrolls.
+constexpr float kWheelStep = 90.0f;
+
+}  // namespace
+
+std::unique_ptr<GameLoop> GameLoop::Create(SdlVideo& video, SceneManager& scenes, SystemServices& system,
+                                           const FigureLibrary* figures, Options options, std::string* error) {
+    std::unique_ptr<GameLoop> loop(new GameLoop(video, scenes, system, figures, std::move(options)));
+    if (!loop->fonts.Open(loop->options.regularFont, loop->options.boldFont, error)) {
+        return nullptr;
+    }
+    return loop;
+}
+
+GameLoop::GameLoop(SdlVideo& video, SceneManager& scenes, SystemServices& system, const FigureLibrary* figures,
+                   Options options)
+    : video(video), scenes(scenes), system(system), options(std::move(options)),
+      art(video.renderer(), this->options.artFolder), texts(video.renderer(), fonts),
+      renderer(video.renderer(), art, texts, figures) {
+    router.onSwipe = [this](SwipeDirection direction) { Swipe(direction); };
+    SDL_StopTextInput();
+}
+
+double GameLoop::NextDeltaTime() {
+    double step = 1.0 / std::max(1, scenes.targetFrameRate);
+    Uint64 now = SDL_GetPerformanceCounter();
+    double delta = step;
+    if (!options.fixedStep && lastCounter != 0) {
+        delta = std::clamp(static_cast<double>(now - lastCounter) / SDL_GetPerformanceFrequency(), 0.0, kMaxDeltaTime);
+    }
+    lastCounter = now;
+    return delta;
+}
+
+bool GameLoop::Frame() {
+    double delta = NextDeltaTime();
+    ++frames;
+    HandleEvents();
+    RunScript();
+    if (beforeScenes) {
+        beforeScenes();
+    }
+    scenes.Frame(delta);
+    if (!scenes.isPaused()) {
+        played += delta;
+        if (Scene* active = scenes.activeScene()) {
+            router.Step(active->root(), delta);
+        }
+    }
+    if (!sleepTimeoutSent || scenes.screenSleepTimeout != sleepTimeout) {
+        sleepTimeout = scenes.screenSleepTimeout;
+        sleepTimeoutSent = true;
+        if (sleepTimeout != SceneManager::kSystemSleepSetting) {
+            system.SetScreenSleepTimeout(sleepTimeout);
+        }
+    }
+    if (!minimised) {
+        Draw();
+    }
+    if (options.stopAt >= 0.0 && !stopped && played >= options.stopAt - kPlayTimeTolerance) {
+        stopped = true;
+        std::string error;
+        if (options.screenshotPath.empty()) {
+            Log::Get().info("Stopping after {0:.2f} s of play", played);
+        } else if (video.SaveScreenshot(options.screenshotPath, &error)) {
+            Log::Get().info("Screenshot of {0:.2f} s of play written to {1}", played, options.screenshotPath);
+        } else {
+            Log::Get().error("Screenshot failed: {0}", error);
+            exit = 1;
+        }
+        RequestQuit();
+    }
+    SDL_RenderPresent(video.renderer());
+    if (!firstFrameLogged && scenes.activeScene() != nullptr) {
+        firstFrameLogged = true;
+        auto elapsed = std::chrono::steady_clock::now() - options.processStart;
+        Log::Get().info("first frame after {0} ms",
+                        std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+    }
+    if (quitRequested) {
+        if (!scenes.isPaused()) {
+            scenes.Pause(true);
+        }
+        scenes.Quit();
+        return false;
+    }
+    return true;
+}
+
+int GameLoop::Run() {
+    while (Frame()) {
+        if (options.fixedStep) {
+            continue;
+        }
+        double budget = 1.0 / std::max(1, scenes.targetFrameRate);
+        double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter) / SDL_GetPerformanceFrequency();
+        if (minimised) {
+            // Nothing is drawn: wait for the window to come back rather than spin.
+            SDL_WaitEventTimeout(nullptr, 100);
+        } else if (spent < budget) {
+            SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+        }
+    }
+    return exit;
+}
+
+void GameLoop::Draw() {
+    SDL_Renderer* sdl = video.renderer();
+    SDL_SetRenderDrawColor(sdl, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+    SDL_RenderClear(sdl);
+    Scene* active = scenes.activeScene();
+    if (active == nullptr) {
+        return;
+    }
+    art.BeginFrame(frames);
+    texts.BeginFrame(frames);
+    renderer.Draw(active->root(), video.Geometry(), router.pressedNode());
+}
+
+Vec2 GameLoop::CanvasPoint(Vec2 windowPoint) const {
+    return video.Geometry().ToCanvas(video.WindowToPixels(windowPoint));
+}
+
+Vec2 GameLoop::FingerPoint(float x, float y) const {
+    CanvasGeometry geometry = video.Geometry();
+    return geometry.ToCanvas({x * geometry.pixelWidth(), y * geometry.pixelHeight()});
+}
+
+void GameLoop::HandleEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        HandleEvent(event);
+    }
+    bool typing = router.focusedField() != nullptr;
+    if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) {
+        typing ? SDL_StartTextInput() : SDL_StopTextInput();
+    }
+}
+
+void GameLoop::HandleEvent(const SDL_Event& event) {
+    Scene* active = scenes.activeScene();
+    Node* root = active ? &active->root() : nullptr;
+    double seconds = event.common.timestamp / 1000.0;
+    switch (event.type) {
+        case SDL_QUIT:
+        case SDL_APP_TERMINATING:
+            RequestQuit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            background = event.type == SDL_APP_WILLENTERBACKGROUND;
+            UpdatePause();
+            break;
+        case SDL_WINDOWEVENT:
+            HandleWindow(event.window);
+            break;
+        case SDL_KEYDOWN:
+            HandleKey(event.key);
+            break;
+        case SDL_TEXTINPUT:
+            router.TypeText(event.text.text);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (root != nullptr && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
+                Vec2 point = CanvasPoint({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
+                event.type == SDL_MOUSEBUTTONDOWN ? router.Press(*root, point, seconds) : router.Release(*root, point, seconds);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (root != nullptr && (event.motion.state & SDL_BUTTON_LMASK) != 0 && event.motion.which != SDL_TOUCH_MOUSEID) {
+                router.Move(*root, CanvasPoint({static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}), seconds);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (root != nullptr) {
+                int x = 0;
+                int y = 0;
+                SDL_GetMouseState(&x, &y);
+                router.Wheel(*root, CanvasPoint({static_cast<float>(x), static_cast<float>(y)}), -event.wheel.preciseY * kWheelStep);
+            }
+            break;
+        case SDL_FINGERDOWN:
+            if (root != nullptr && !finger) {
+                finger = event.tfinger.fingerId;
+                router.Press(*root, FingerPoint(event.tfinger.x, event.tfinger.y), seconds);
+            }
+            break;
+        case SDL_FINGERMOTION:
+            if (root != nullptr && finger == event.tfinger.fingerId) {
+                router.Move(*root, FingerPoint(event.tfinger.x, event.tfinger.y), seconds);
+            }
+            break;
+        case SDL_FINGERUP:
+            if (finger == event.tfinger.fingerId) {
+                finger.reset();
+                if (root != nullptr) {
+                    router.Release(*root, FingerPoint(event.tfinger.x, event.tfinger.y), seconds);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void GameLoop::HandleKey(const SDL_KeyboardEvent& key) {
+    SDL_Keycode code = key.keysym.sym;
+    if (code == SDLK_q && (key.keysym.mod & KMOD_CTRL) != 0) {
+        RequestQuit();
+        return;
+    }
+    if (router.focusedField() != nullptr) {
+        if (code == SDLK_BACKSPACE) {
+            router.Backspace();
+        } else if (code == SDLK_RETURN || code == SDLK_KP_ENTER || code == SDLK_ESCAPE) {
+            router.Submit();
+        }
+        return;
+    }
+    if (key.repeat == 0 && (code == SDLK_LEFT || code == SDLK_RIGHT)) {
+        Swipe(code == SDLK_LEFT ? SwipeDirection::Left : SwipeDirection::Right);
+    }
+}
+
+void GameLoop::HandleWindow(const SDL_WindowEvent& window) {
+    // Headless there is no desktop to lose focus to; the dummy window's events mean nothing.
+    if (video.headless()) {
+        return;
+    }
+    switch (window.event) {
+        case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_SHOWN: minimised = false; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: unfocused = true; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: unfocused = false; break;
+        default: return;
+    }
+    if (unfocused || minimised) {
+        router.Cancel();
+        finger.reset();
+    }
+    UpdatePause();
+}
+
+void GameLoop::UpdatePause() {
+    bool paused = minimised || unfocused || background || scriptPaused;
+    if (paused != scenes.isPaused()) {
+        Log::Get().info(paused ? "Game paused" : "Game resumed");
+        scenes.Pause(paused);
+    }
+}
+
+void GameLoop::RunScript() {
+    if (!options.script) {
+        return;
+    }
+    for (const ScriptStep& step : options.script->TakeDue(played + kPlayTimeTolerance)) {
+        switch (step.action) {
+            case ScriptStep::Action::Tap: Tap(step); break;
+            case ScriptStep::Action::Swipe: Swipe(step.argument == "left" ? SwipeDirection::Left : SwipeDirection::Right); break;
+            case ScriptStep::Action::Pause:
+            case ScriptStep::Action::Resume:
+                scriptPaused = step.action == ScriptStep::Action::Pause;
+                UpdatePause();
+                break;
+            case ScriptStep::Action::Quit: RequestQuit(); break;
+        }
+    }
+}
+
+void GameLoop::Tap(const ScriptStep& step) {
+    Scene* active = scenes.activeScene();
+    Node* node = active ? active->FindNode(step.argument) : nullptr;
+    if (node == nullptr || !node->activeInHierarchy()) {
+        Log::Get().warn("Script line {0}: no active node \"{1}\" to tap", step.line, step.argument);
+        return;
+    }
+    CanvasRect rect = CanvasRect::OfNode(*node);
+    Vec2 point = node->TransformPoint({rect.left + rect.width / 2.0f, rect.bottom + rect.height / 2.0f});
+    TapTarget reached = HitTester::FindTapTarget(active->root(), point);
+    if (reached.node != node) {
+        Log::Get().info("Script line {0}: a tap on \"{1}\" reaches \"{2}\"", step.line, step.argument,
+                        reached.node ? reached.node->name() : std::string("nothing"));
+    } else {
+        Log::Get().info("Script line {0}: tap \"{1}\"", step.line, step.argument);
+    }
+    router.Press(active->root(), point, played);
+    router.Release(active->root(), point, played);
+}
+
+void GameLoop::Swipe(SwipeDirection direction) {
+    if (onSwipe) {
+        onSwipe(direction);
+    }
+}

@@ -1,0 +1,75 @@
+#include "platform/sdl/HitTester.h"
+
+#include "platform/engine/Button.h"
+#include "platform/engine/InputField.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/ScrollArea.h"
+#include "platform/engine/Toggle.h"
+#include "platform/sdl/Affine2D.h"
+#include "platform/sdl/CanvasRect.h"
+
+namespace {
+
+// A node collapsed to a line or a dot holds no point.
+bool Holds(const Node& node, const Affine2D& world, Vec2 canvasPoint) {
+    std::optional<Vec2> local = world.Invert(canvasPoint);
+    return local && CanvasRect::OfNode(node).Contains(*local);
+}
+
+TapTarget PressableOn(Node& node) {
+    if (auto* button = node.GetComponent<Button>(); button && button->interactable) {
+        return {&node, button, nullptr, nullptr};
+    }
+    if (auto* toggle = node.GetComponent<Toggle>(); toggle && toggle->interactable) {
+        return {&node, nullptr, toggle, nullptr};
+    }
+    if (auto* field = node.GetComponent<InputField>(); field && field->interactable) {
+        return {&node, nullptr, nullptr, field};
+    }
+    return {};
+}
+
+// Walks in drawing order and keeps the last match, which is the one drawn on top.
+template <class Visit>
+void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visit) {
+    if (!node.activeSelf() || node.isDestroying()) {
+        return;
+    }
+    Affine2D world = parentWorld.Then(Affine2D::Local(node));
+    bool holds = Holds(node, world, canvasPoint);
+    visit(node, holds);
+    if (node.GetComponent<ScrollArea>() != nullptr && !holds) {
+        return;
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        Walk(*node.GetChild(i), world, canvasPoint, visit);
+    }
+}
+
+}  // namespace
+
+TapTarget HitTester::FindTapTarget(const Node& root, Vec2 canvasPoint) {
+    TapTarget found;
+    auto visit = [&found](Node& node, bool holds) {
+        if (holds) {
+            if (TapTarget target = PressableOn(node)) {
+                found = target;
+            }
+        }
+    };
+    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
+    return found;
+}
+
+ScrollArea* HitTester::FindScrollArea(const Node& root, Vec2 canvasPoint) {
+    ScrollArea* found = nullptr;
+    auto visit = [&found](Node& node, bool holds) {
+        if (holds) {
+            if (auto* area = node.GetComponent<ScrollArea>()) {
+                found = area;
+            }
+        }
+    };
+    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
+    return found;
+}

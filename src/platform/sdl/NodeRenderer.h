@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include <SDL.h>
+
+#include "platform/sdl/FigurePainter.h"
+#include "platform/sdl/QuadPainter.h"
+
+class CanvasGeometry;
+class FigureLibrary;
+class Node;
+class SvgCache;
+class TextCache;
+struct Affine2D;
+
+// Draws a node tree the way the player sees it: depth first in sibling order, each node's image
+// (or animated figure) and then its text, children over their parent. Inactive subtrees are
+// skipped, a scroll area clips its children to its rectangle, and nothing leaves the canvas.
+class NodeRenderer {
+public:
+    NodeRenderer(SDL_Renderer* renderer, SvgCache& art, TextCache& texts, const FigureLibrary* figures);
+
+    // Draws the tree under root into the geometry's viewport. pressed (may be null) is the node
+    // held down: its picture shows its "_pressed" art when there is one, else a darker tint.
+    void Draw(const Node& root, const CanvasGeometry& geometry, const Node* pressed);
+
+    // Pictures and labels drawn by the last Draw.
+    int drawnCount() const { return drawn; }
+
+private:
+    void DrawNode(const Node& node, const Affine2D& parentWorld);
+    void DrawImage(const Node& node, const Affine2D& world);
+    void DrawText(const Node& node, const Affine2D& world);
+    PixelQuad QuadOf(const Affine2D& world, float left, float bottom, float right, float top) const;
+    void PushClip(const PixelQuad& quad);
+    void PopClip();
+
+    SDL_Renderer* renderer;
+    SvgCache& art;
+    TextCache& texts;
+    QuadPainter painter;
+    FigurePainter figures;
+    const CanvasGeometry* geometry = nullptr;
+    const Node* pressedNode = nullptr;
+    std::vector<SDL_Rect> clips;
+    int drawn = 0;
+};

@@ -1,0 +1,169 @@
+#include "platform/sdl/PointerRouter.h"
+
+#include <cmath>
+
+#include "platform/engine/Button.h"
+#include "platform/engine/InputField.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/ScrollArea.h"
+#include "platform/engine/Toggle.h"
+#include "platform/sdl/CanvasGeometry.h"
+
+namespace {
+
+// A fling slows by this factor each second and stops below kMinFlingSpeed units per second.
+constexpr float kFlingDecayPerSecond = 0.02f;
+constexpr float kMinFlingSpeed = 30.0f;
+// A finger that rested this long before letting go throws nothing.
+constexpr double kFlingStillSeconds = 0.1;
+
+float Distance(Vec2 a, Vec2 b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+void ForEachScrollArea(Node& node, const std::function<void(ScrollArea&)>& visit) {
+    if (!node.activeSelf()) {
+        return;
+    }
+    if (auto* area = node.GetComponent<ScrollArea>()) {
+        visit(*area);
+    }
+    for (std::size_t i = 0; i < node.childCount(); ++i) {
+        ForEachScrollArea(*node.GetChild(i), visit);
+    }
+}
+
+}  // namespace
+
+void PointerRouter::Press(Node& root, Vec2 point, double time) {
+    isDown = true;
+    isDragging = false;
+    velocity = 0.0f;
+    start = last = point;
+    startTime = lastTime = time;
+    pressedRef = HitTester::FindTapTarget(root, point).node;
+    dragArea = HitTester::FindScrollArea(root, point);
+}
+
+void PointerRouter::Move(Node& root, Vec2 point, double time) {
+    (void)root;
+    if (!isDown) {
+        return;
+    }
+    if (!isDragging && Distance(point, start) > kTapSlop) {
+        isDragging = true;
+        pressedRef = nullptr;
+    }
+    if (isDragging) {
+        if (ScrollArea* area = dragArea.Get()) {
+            scrolls.Drag(*area, point.y - last.y);
+            double elapsed = time - lastTime;
+            if (elapsed > 0.0) {
+                velocity = static_cast<float>((point.y - last.y) / elapsed);
+            }
+        }
+    }
+    last = point;
+    lastTime = time;
+}
+
+void PointerRouter::Release(Node& root, Vec2 point, double time) {
+    if (!isDown) {
+        return;
+    }
+    if (point != last) {
+        Move(root, point, time);
+    }
+    double heldStill = time - lastTime;
+    isDown = false;
+    if (!isDragging) {
+        TapTarget under = HitTester::FindTapTarget(root, point);
+        if (pressedRef && under.node == pressedRef.Get()) {
+            Activate(under);
+        }
+        pressedRef = nullptr;
+        return;
+    }
+    Vec2 travel{point.x - start.x, point.y - start.y};
+    bool quick = time - startTime <= kMaxSwipeSeconds;
+    bool far = Distance(point, start) >= kMinSwipeFraction * CanvasGeometry::kCanvasWidth;
+    bool sideways = std::abs(travel.x) > std::abs(travel.y);
+    if (quick && far && sideways && onSwipe) {
+        onSwipe(travel.x > 0.0f ? SwipeDirection::Right : SwipeDirection::Left);
+    }
+    if (!dragArea || heldStill > kFlingStillSeconds) {
+        velocity = 0.0f;
+    }
+}
+
+void PointerRouter::Cancel() {
+    isDown = false;
+    isDragging = false;
+    pressedRef = nullptr;
+    velocity = 0.0f;
+}
+
+void PointerRouter::Wheel(Node& root, Vec2 point, float canvasUnits) {
+    if (ScrollArea* area = HitTester::FindScrollArea(root, point)) {
+        scrolls.Drag(*area, canvasUnits);
+    }
+}
+
+void PointerRouter::Step(Node& root, double deltaTime) {
+    if (!isDown && velocity != 0.0f) {
+        ScrollArea* area = dragArea.Get();
+        float moved = area ? scrolls.Drag(*area, static_cast<float>(velocity * deltaTime)) : 0.0f;
+        velocity *= static_cast<float>(std::pow(kFlingDecayPerSecond, deltaTime));
+        if (moved == 0.0f || std::abs(velocity) < kMinFlingSpeed) {
+            velocity = 0.0f;
+        }
+    }
+    ForEachScrollArea(root, [this](ScrollArea& area) { scrolls.Update(area); });
+}
+
+void PointerRouter::Activate(const TapTarget& target) {
+    if (target.field != nullptr) {
+        if (focused.Get() != target.field) {
+            Submit();
+        }
+        focused = target.field;
+        return;
+    }
+    Submit();
+    if (target.button != nullptr) {
+        target.button->Click();
+    } else if (target.toggle != nullptr) {
+        target.toggle->Click();
+    }
+}
+
+void PointerRouter::TypeText(const std::string& utf8) {
+    if (InputField* field = focused.Get()) {
+        field->text += utf8;
+    }
+}
+
+void PointerRouter::Backspace() {
+    InputField* field = focused.Get();
+    if (field == nullptr || field->text.empty()) {
+        return;
+    }
+    std::string& text = field->text;
+    std::size_t cut = text.size() - 1;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    text.erase(cut);
+}
+
+void PointerRouter::Submit() {
+    InputField* field = focused.Get();
+    focused = nullptr;
+    if (field != nullptr) {
+        field->EndEdit();
+    }
+}
+
+Node* PointerRouter::pressedNode() const {
+    return isDown ? pressedRef.Get() : nullptr;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "platform/engine/Vec2.h"
+#include "platform/engine/WeakRef.h"
+#include "platform/sdl/HitTester.h"
+#include "platform/sdl/ScrollSync.h"
+
+class InputField;
+class Node;
+class ScrollArea;
+
+// A horizontal swipe or arrow key, named after the page move it asks for: Left moves on to the
+// next page (the finger went left), Right back to the previous one.
+enum class SwipeDirection { Left, Right };
+
+// Turns pointer presses, moves and releases in canvas space into what the player meant: a tap on
+// the button under the finger (pressed and released on the same one without moving away), a drag
+// of the scroll area under it (carried on by a short fling), a horizontal swipe, or text typed
+// into the field last tapped. Times are seconds on any steady clock.
+class PointerRouter {
+public:
+    // A finger travelling further than this (canvas units) is no longer a tap.
+    static constexpr float kTapSlop = 24.0f;
+    // Swipes: at most this long, and at least this fraction of the canvas width, mainly sideways.
+    static constexpr double kMaxSwipeSeconds = 1.0;
+    static constexpr float kMinSwipeFraction = 0.09f;
+
+    // Runs for each swipe.
+    std::function<void(SwipeDirection)> onSwipe;
+
+    void Press(Node& root, Vec2 point, double time);
+    void Move(Node& root, Vec2 point, double time);
+    void Release(Node& root, Vec2 point, double time);
+    // Lets go of a press without a tap, as when the window loses the pointer.
+    void Cancel();
+    // A mouse wheel turn over a scroll area: positive scrolls the content up.
+    void Wheel(Node& root, Vec2 point, float canvasUnits);
+    // Once per frame: carries a fling on and keeps scroll areas in step with their content.
+    void Step(Node& root, double deltaTime);
+
+    // Text entry into the focused field.
+    void TypeText(const std::string& utf8);
+    // Removes the last character (a whole UTF-8 sequence).
+    void Backspace();
+    // Ends the edit of the focused field (its listeners run) and lets go of it.
+    void Submit();
+
+    // The node held down right now, for the pressed look; nullptr when none.
+    Node* pressedNode() const;
+    InputField* focusedField() const { return focused.Get(); }
+    bool dragging() const { return isDragging; }
+
+private:
+    void Activate(const TapTarget& target);
+
+    WeakRef<Node> pressedRef;
+    WeakRef<ScrollArea> dragArea;
+    WeakRef<InputField> focused;
+    ScrollSync scrolls;
+    bool isDown = false;
+    bool isDragging = false;
+    Vec2 start;
+    Vec2 last;
+    double startTime = 0.0;
+    double lastTime = 0.0;
+    float velocity = 0.0f;
+};

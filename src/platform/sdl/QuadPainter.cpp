@@ -1,0 +1,127 @@
+#include "platform/sdl/QuadPainter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+constexpr float kEpsilon = 0.01f;
+
+bool Upright(const PixelQuad& q) {
+    return std::abs(q.topLeft.y - q.topRight.y) < kEpsilon && std::abs(q.bottomLeft.y - q.bottomRight.y) < kEpsilon &&
+           std::abs(q.topLeft.x - q.bottomLeft.x) < kEpsilon && std::abs(q.topRight.x - q.bottomRight.x) < kEpsilon;
+}
+
+// The point at (u, v) of the quad, reading it as the parallelogram an affine map makes.
+Vec2 At(const PixelQuad& q, float u, float v) {
+    return {q.topLeft.x + u * (q.topRight.x - q.topLeft.x) + v * (q.bottomLeft.x - q.topLeft.x),
+            q.topLeft.y + u * (q.topRight.y - q.topLeft.y) + v * (q.bottomLeft.y - q.topLeft.y)};
+}
+
+SDL_Vertex Vertex(const PixelQuad& q, float u, float v, SDL_Color color) {
+    Vec2 p = At(q, u, v);
+    return {{p.x, p.y}, color, {u, v}};
+}
+
+}  // namespace
+
+bool QuadPainter::Visible(const PixelQuad& q, int windowWidth, int windowHeight) {
+    float left = std::min({q.topLeft.x, q.topRight.x, q.bottomRight.x, q.bottomLeft.x});
+    float right = std::max({q.topLeft.x, q.topRight.x, q.bottomRight.x, q.bottomLeft.x});
+    float top = std::min({q.topLeft.y, q.topRight.y, q.bottomRight.y, q.bottomLeft.y});
+    float bottom = std::max({q.topLeft.y, q.topRight.y, q.bottomRight.y, q.bottomLeft.y});
+    return right > 0.0f && bottom > 0.0f && left < windowWidth && top < windowHeight && right - left > 0.0f &&
+           bottom - top > 0.0f;
+}
+
+void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& q, const UvRect& uv, SDL_Color tint) {
+    if (tint.a == 0) {
+        return;
+    }
+    if (Upright(q)) {
+        SDL_SetTextureColorMod(texture.texture, tint.r, tint.g, tint.b);
+        SDL_SetTextureAlphaMod(texture.texture, tint.a);
+        SDL_Rect source{static_cast<int>(std::lround(uv.u0 * texture.width)), static_cast<int>(std::lround(uv.v0 * texture.height)),
+                        std::max(1, static_cast<int>(std::lround((uv.u1 - uv.u0) * texture.width))),
+                        std::max(1, static_cast<int>(std::lround((uv.v1 - uv.v0) * texture.height)))};
+        float left = std::min(q.topLeft.x, q.topRight.x);
+        float top = std::min(q.topLeft.y, q.bottomLeft.y);
+        SDL_FRect target{left, top, std::abs(q.topRight.x - q.topLeft.x), std::abs(q.bottomLeft.y - q.topLeft.y)};
+        int flip = SDL_FLIP_NONE;
+        if (q.topRight.x < q.topLeft.x) {
+            flip |= SDL_FLIP_HORIZONTAL;
+        }
+        if (q.bottomLeft.y < q.topLeft.y) {
+            flip |= SDL_FLIP_VERTICAL;
+        }
+        SDL_RenderCopyExF(renderer, texture.texture, &source, &target, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        return;
+    }
+    SDL_SetTextureColorMod(texture.texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture.texture, 255);
+    SDL_Vertex vertices[4] = {
+        {{q.topLeft.x, q.topLeft.y}, tint, {uv.u0, uv.v0}},
+        {{q.topRight.x, q.topRight.y}, tint, {uv.u1, uv.v0}},
+        {{q.bottomRight.x, q.bottomRight.y}, tint, {uv.u1, uv.v1}},
+        {{q.bottomLeft.x, q.bottomLeft.y}, tint, {uv.u0, uv.v1}}};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, texture.texture, vertices, 4, indices, 6);
+}
+
+void QuadPainter::Fill(const PixelQuad& q, SDL_Color color) {
+    if (color.a == 0) {
+        return;
+    }
+    if (Upright(q)) {
+        SDL_FRect target{std::min(q.topLeft.x, q.topRight.x), std::min(q.topLeft.y, q.bottomLeft.y),
+                         std::abs(q.topRight.x - q.topLeft.x), std::abs(q.bottomLeft.y - q.topLeft.y)};
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(renderer, &target);
+        return;
+    }
+    SDL_Vertex vertices[4] = {Vertex(q, 0, 0, color), Vertex(q, 1, 0, color), Vertex(q, 1, 1, color), Vertex(q, 0, 1, color)};
+    const int indices[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(renderer, nullptr, vertices, 4, indices, 6);
+}
+
+void QuadPainter::Radial(const CachedTexture* texture, const PixelQuad& q, float amount, SDL_Color tint) {
+    amount = std::clamp(amount, 0.0f, 1.0f);
+    if (amount <= 0.0f || tint.a == 0) {
+        return;
+    }
+    // Angles from twelve o'clock, clockwise: even steps plus the four corners, so none is cut off.
+    constexpr int kSteps = 64;
+    const float end = amount * 2.0f * std::numbers::pi_v<float>;
+    std::vector<float> angles;
+    for (int i = 0; i <= kSteps; ++i) {
+        angles.push_back(std::min(end, i * 2.0f * std::numbers::pi_v<float> / kSteps));
+    }
+    for (float corner : {0.25f, 0.75f, 1.25f, 1.75f}) {
+        if (corner * std::numbers::pi_v<float> < end) {
+            angles.push_back(corner * std::numbers::pi_v<float>);
+        }
+    }
+    std::sort(angles.begin(), angles.end());
+    angles.erase(std::unique(angles.begin(), angles.end()), angles.end());
+    std::vector<SDL_Vertex> vertices{Vertex(q, 0.5f, 0.5f, tint)};
+    for (float angle : angles) {
+        float dx = std::sin(angle);
+        float dy = -std::cos(angle);
+        float reach = 0.5f / std::max(std::abs(dx), std::abs(dy));
+        vertices.push_back(Vertex(q, 0.5f + dx * reach, 0.5f + dy * reach, tint));
+    }
+    std::vector<int> indices;
+    for (int i = 1; i + 1 < static_cast<int>(vertices.size()); ++i) {
+        indices.insert(indices.end(), {0, i, i + 1});
+    }
+    SDL_Texture* picture = texture ? texture->texture : nullptr;
+    if (picture != nullptr) {
+        SDL_SetTextureColorMod(picture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(picture, 255);
+    }
+    SDL_RenderGeometry(renderer, picture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
+                       static_cast<int>(indices.size()));
+}

@@ -1,0 +1,114 @@
+#include "platform/sdl/SdlVideo.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "platform/engine/Log.h"
+
+std::unique_ptr<SdlVideo> SdlVideo::Open(const Options& options, std::string* error) {
+    std::unique_ptr<SdlVideo> video(new SdlVideo());
+    video->isHeadless = options.headless;
+    if (options.headless) {
+        // The dummy driver keeps the window's pixels in memory for the software renderer and,
+        // unlike the offscreen one, loads no graphics driver at all.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    }
+    // Smooth scaling for art drawn between its rasterised sizes.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    // Mouse clicks stay mouse events; touches are read as touches (their mouse copies are skipped).
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        *error = std::string("SDL video cannot start: ") + SDL_GetError();
+        return nullptr;
+    }
+    if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) {
+        *error = std::string("SDL_image cannot start: ") + IMG_GetError();
+        return nullptr;
+    }
+    video->imageStarted = true;
+    if (TTF_Init() != 0) {
+        *error = std::string("SDL_ttf cannot start: ") + TTF_GetError();
+        return nullptr;
+    }
+    video->fontsStarted = true;
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    video->sdlWindow = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        options.width, options.height, flags);
+    if (video->sdlWindow == nullptr) {
+        *error = std::string("the window cannot open: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(video->sdlWindow, 180, 320);
+    if (!options.headless) {
+        video->sdlRenderer = SDL_CreateRenderer(video->sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+    }
+    if (video->sdlRenderer == nullptr) {
+        video->sdlRenderer = SDL_CreateRenderer(video->sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (video->sdlRenderer == nullptr) {
+        *error = std::string("no renderer: ") + SDL_GetError();
+        return nullptr;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(video->sdlRenderer, &info);
+    Log::Get().info("Window {0}x{1}, {2} renderer, video driver {3}", options.width, options.height,
+                    info.name != nullptr ? info.name : "?", SDL_GetCurrentVideoDriver());
+    return video;
+}
+
+SdlVideo::~SdlVideo() {
+    if (sdlRenderer != nullptr) {
+        SDL_DestroyRenderer(sdlRenderer);
+    }
+    if (sdlWindow != nullptr) {
+        SDL_DestroyWindow(sdlWindow);
+    }
+    if (fontsStarted) {
+        TTF_Quit();
+    }
+    if (imageStarted) {
+        IMG_Quit();
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+CanvasGeometry SdlVideo::Geometry() const {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(sdlRenderer, &width, &height);
+    return CanvasGeometry(width, height);
+}
+
+Vec2 SdlVideo::WindowToPixels(Vec2 point) const {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    int pixelWidth = 0;
+    int pixelHeight = 0;
+    SDL_GetWindowSize(sdlWindow, &windowWidth, &windowHeight);
+    SDL_GetRendererOutputSize(sdlRenderer, &pixelWidth, &pixelHeight);
+    if (windowWidth <= 0 || windowHeight <= 0) {
+        return point;
+    }
+    return {point.x * pixelWidth / windowWidth, point.y * pixelHeight / windowHeight};
+}
+
+bool SdlVideo::SaveScreenshot(const std::string& path, std::string* error) const {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(sdlRenderer, &width, &height);
+    // Without alpha: the window's own alpha channel means nothing and would make the image see-through.
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, width, height, 24, SDL_PIXELFORMAT_RGB24);
+    if (shot == nullptr) {
+        *error = SDL_GetError();
+        return false;
+    }
+    bool saved = SDL_RenderReadPixels(sdlRenderer, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) == 0;
+    if (!saved) {
+        *error = std::string("the frame cannot be read: ") + SDL_GetError();
+    } else if (IMG_SavePNG(shot, path.c_str()) != 0) {
+        *error = std::string("cannot write ") + path + ": " + IMG_GetError();
+        saved = false;
+    }
+    SDL_FreeSurface(shot);
+    return saved;
+}

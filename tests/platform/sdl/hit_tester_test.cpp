@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "platform/engine/Button.h"
+#include "platform/engine/InputField.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/ScrollArea.h"
+#include "platform/engine/Toggle.h"
+#include "platform/sdl/HitTester.h"
+
+namespace {
+
+// A 200 x 100 button centred at a point of its parent.
+Node* ButtonAt(Scene& scene, Node* parent, const char* name, Vec2 centre) {
+    Node* node = scene.CreateNode(name, parent);
+    node->SetLocalPosition(centre);
+    node->SetSize({200.0f, 100.0f});
+    node->AddComponent<Button>();
+    return node;
+}
+
+class HitTesterTest : public testing::Test {
+protected:
+    Scene scene{"Hits"};
+    Node& root = scene.root();
+
+    Node* At(Vec2 point) { return HitTester::FindTapTarget(root, point).node; }
+};
+
+TEST_F(HitTesterTest, TheLaterSiblingAndTheChildAreOnTop) {
+    Node* back = ButtonAt(scene, nullptr, "Back", {500.0f, 500.0f});
+    Node* front = ButtonAt(scene, nullptr, "Front", {550.0f, 500.0f});
+    Node* badge = ButtonAt(scene, back, "Badge", {-80.0f, 0.0f});
+
+    EXPECT_EQ(At({530.0f, 500.0f}), front);   // both siblings cover it
+    EXPECT_EQ(At({410.0f, 500.0f}), badge);   // over its parent
+    EXPECT_EQ(At({401.0f, 545.0f}), badge);
+    EXPECT_EQ(At({640.0f, 500.0f}), front);
+    EXPECT_EQ(At({500.0f, 700.0f}), nullptr);
+    // Drawing order decides, not creation order.
+    front->SetAsFirstSibling();
+    EXPECT_EQ(At({530.0f, 500.0f}), back);
+}
+
+TEST_F(HitTesterTest, InactiveAndNonInteractableButtonsLetTheTapThrough) {
+    Node* below = ButtonAt(scene, nullptr, "Below", {500.0f, 500.0f});
+    Node* hidden = ButtonAt(scene, nullptr, "Hidden", {500.0f, 500.0f});
+    Node* disabled = ButtonAt(scene, nullptr, "Disabled", {500.0f, 500.0f});
+    Node* panel = scene.CreateNode("Panel");
+    ButtonAt(scene, panel, "InClosedPanel", {500.0f, 500.0f});
+    hidden->SetActive(false);
+    disabled->GetComponent<Button>()->interactable = false;
+    panel->SetActive(false);
+
+    EXPECT_EQ(At({500.0f, 500.0f}), below);
+}
+
+TEST_F(HitTesterTest, TogglesAndInputFieldsAreTappableToo) {
+    Node* toggleNode = scene.CreateNode("Toggle");
+    toggleNode->SetLocalPosition({300.0f, 300.0f});
+    toggleNode->SetSize({100.0f, 100.0f});
+    auto* toggle = toggleNode->AddComponent<Toggle>();
+    Node* fieldNode = scene.CreateNode("Field");
+    fieldNode->SetLocalPosition({700.0f, 300.0f});
+    fieldNode->SetSize({100.0f, 100.0f});
+    auto* field = fieldNode->AddComponent<InputField>();
+
+    EXPECT_EQ(HitTester::FindTapTarget(root, {300.0f, 300.0f}).toggle, toggle);
+    EXPECT_EQ(HitTester::FindTapTarget(root, {700.0f, 300.0f}).field, field);
+    field->interactable = false;
+    EXPECT_FALSE(HitTester::FindTapTarget(root, {700.0f, 300.0f}));
+}
+
+TEST_F(HitTesterTest, FollowsPivotScaleRotationAndFacing) {
+    Node* parent = scene.CreateNode("Parent");
+    parent->SetLocalPosition({540.0f, 960.0f});
+    parent->SetLocalScale(2.0f);
+    Node* turned = ButtonAt(scene, parent, "Turned", {0.0f, 0.0f});
+    turned->SetPivot({0.0f, 0.0f});
+    turned->SetRotation(90.0f);
+    // 200 x 100 from the pivot, turned a quarter counter-clockwise and doubled: x in [-200, 0], y in [0, 400].
+    EXPECT_EQ(At({540.0f - 150.0f, 960.0f + 350.0f}), turned);
+    EXPECT_EQ(At({540.0f + 150.0f, 960.0f + 50.0f}), nullptr);
+
+    turned->SetRotation(0.0f);
+    turned->SetFlipped(true);
+    // Mirrored about its pivot: x in [-400, 0], y in [0, 200].
+    EXPECT_EQ(At({540.0f - 300.0f, 960.0f + 100.0f}), turned);
+    EXPECT_EQ(At({540.0f + 300.0f, 960.0f + 100.0f}), nullptr);
+
+    parent->SetLocalScale(0.0f);
+    EXPECT_EQ(At({540.0f, 960.0f}), nullptr);
+}
+
+TEST_F(HitTesterTest, AScrollAreaHidesWhatLiesOutsideIt) {
+    Node* view = scene.CreateNode("View");
+    view->SetLocalPosition({540.0f, 960.0f});
+    view->SetSize({1080.0f, 400.0f});
+    auto* area = view->AddComponent<ScrollArea>();
+    area->content = scene.CreateNode("Content", view);
+    Node* inside = ButtonAt(scene, area->content, "Inside", {0.0f, 0.0f});
+    Node* outside = ButtonAt(scene, area->content, "Outside", {0.0f, 400.0f});
+
+    EXPECT_EQ(At({540.0f, 960.0f}), inside);
+    EXPECT_EQ(At({540.0f, 1360.0f}), nullptr);
+    EXPECT_EQ(HitTester::FindScrollArea(root, {540.0f, 1000.0f}), area);
+    EXPECT_EQ(HitTester::FindScrollArea(root, {540.0f, 1300.0f}), nullptr);
+    area->content->SetLocalPosition({0.0f, -400.0f});
+    EXPECT_EQ(At({540.0f, 960.0f}), outside);
+}
+
+}  // namespace
