@@ -1,5 +1,6 @@
 #pragma once
 
+#include "economy/GameManager.h"
 #include "platform/engine/Vec2.h"
 
 // Where the parts of the screens sit on the 1080 x 1920 portrait canvas (origin bottom left,
@@ -16,7 +17,7 @@ struct Layout {
     static constexpr float kTreeViewHeight = kHeight - kHeaderHeight - kFooterHeight;
 
     // One branch of the tree; the lift's rope grows by as much.
-    static constexpr float kBranchHeight = 292.0f;
+    static constexpr float kBranchHeight = GameManager::kRopePerBranch;
     // The foot of the tree: ground, silo, and the lift at home.
     static constexpr float kBaseHeight = 600.0f;
     // Locked trunk pieces above the top branch, and the crown over them.

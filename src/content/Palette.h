@@ -8,7 +8,6 @@ struct Palette {
     static constexpr Color kOutline{0.24f, 0.15f, 0.07f, 1.0f};
     static constexpr Color kBark{0.36f, 0.22f, 0.1f, 1.0f};
     static constexpr Color kLeaf{0.2f, 0.5f, 0.16f, 1.0f};
-    static constexpr Color kHoney{0.98f, 0.73f, 0.16f, 1.0f};
     static constexpr Color kDim{0.05f, 0.08f, 0.12f, 0.6f};
     static constexpr Color kNight{0.1f, 0.16f, 0.12f, 1.0f};
     // Pieces of the tree not grown yet.

@@ -140,8 +140,12 @@ PopupController* BuildSignIn(Node& canvas) {
     auto* dialog = panel->parent()->AddComponent<PopupController>();
     dialog->headerText = ViewKit::Label(*panel, "Header", "", {0.0f, 250.0f}, {700.0f, 80.0f}, 54.0f, Palette::kBark);
     dialog->messageText = Body(*panel, "Message", "", {0.0f, 80.0f}, {700.0f, 200.0f}, 38.0f);
-    Button* first = ViewKit::PushButton(*panel, "Button0", "ui/button_green", {0.0f, -140.0f}, {460.0f, 112.0f}, " ");
-    Button* second = ViewKit::PushButton(*panel, "Button1", "ui/button_grey", {0.0f, -270.0f}, {460.0f, 100.0f}, " ");
+    // Two slots; the dialog writes each slot's label into its first child.
+    Button* first = ViewKit::PushButton(*panel, "Button0", "ui/button_green", {0.0f, -140.0f}, {460.0f, 112.0f});
+    Button* second = ViewKit::PushButton(*panel, "Button1", "ui/button_grey", {0.0f, -270.0f}, {460.0f, 100.0f});
+    for (Button* slot : {first, second}) {
+        ViewKit::OutlinedLabel(*slot->node(), "Label", "", {0.0f, 4.0f}, {420.0f, 90.0f}, 44.0f);
+    }
     dialog->buttons = {first, second};
     Node* whole = panel->parent();
     CloseButton(*panel)->onClick.Subscribe([whole] { whole->SetActive(false); });

@@ -150,8 +150,7 @@ void BuildBarrier(Node& top, GameManager& hub) {
     Button* cleared = ViewKit::PushButton(*barrier, "Unlocked", "ui/button_green", {720.0f, 64.0f}, {300.0f, 104.0f},
                                           "Clear!");
     cleared->node()->SetActive(false);
-    Node* hint = Hint(*barrier, "Tutorial_1", {720.0f, 200.0f}, "Wake me!");
-    (void)hint;
+    Hint(*barrier, "Tutorial_1", {720.0f, 200.0f}, "Wake me!");
 
     Image* flag = ViewKit::Sprite(*barrier, "NextFlag", "milestone_flag", {560.0f, Layout::kWalkY + 40.0f}, {60.0f, 80.0f});
     flag->node()->SetActive(false);

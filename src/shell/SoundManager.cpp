@@ -33,27 +33,23 @@ void SoundManager::Play(const std::string& audioClip) {
 void SoundManager::BttonClick() { Play("Popup"); }
 
 void SoundManager::MusicChange(bool val) {
-    if (soundSetting == nullptr) {
-        return;
-    }
-    soundSetting->music = !val;
-    if (audioPlayer != nullptr) {
-        audioPlayer->SetMuted(AudioPlayer::Channel::Music, soundSetting->music);
-    }
-    if (setting != nullptr) {
-        setting->MusicChange(soundSetting->music);
+    if (soundSetting != nullptr) {
+        Switch(soundSetting->music, AudioPlayer::Channel::Music, val, &SettingPopup::MusicChange);
     }
 }
 
 void SoundManager::SoundChange(bool val) {
-    if (soundSetting == nullptr) {
-        return;
+    if (soundSetting != nullptr) {
+        Switch(soundSetting->sound, AudioPlayer::Channel::Effects, val, &SettingPopup::SoundChange);
     }
-    soundSetting->sound = !val;
+}
+
+void SoundManager::Switch(bool& muted, AudioPlayer::Channel channel, bool on, void (SettingPopup::*show)(bool)) {
+    muted = !on;
     if (audioPlayer != nullptr) {
-        audioPlayer->SetMuted(AudioPlayer::Channel::Effects, soundSetting->sound);
+        audioPlayer->SetMuted(channel, muted);
     }
     if (setting != nullptr) {
-        setting->SoundChange(soundSetting->sound);
+        (setting->*show)(muted);
     }
 }

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/AudioPlayer.h"
 #include "platform/engine/Singleton.h"
 
-class AudioPlayer;
 class SettingPopup;
 struct SoundSetting;
 
@@ -39,4 +39,8 @@ public:
     // val is true for the "On" button and false for the "Off" one.
     void MusicChange(bool val);
     void SoundChange(bool val);
+
+private:
+    // Keeps one switch: the saved flag, the channel, and the settings screen's look of it.
+    void Switch(bool& muted, AudioPlayer::Channel channel, bool on, void (SettingPopup::*show)(bool));
 };

@@ -124,22 +124,18 @@ Node& GameHarness::Find(const std::string& name) {
     return *node;
 }
 
-Text& GameHarness::TextOf(const std::string& name) {
-    Text* text = Find(name).GetComponent<Text>();
-    if (text == nullptr) {
-        ADD_FAILURE() << "\"" << name << "\" has no text";
-        throw std::runtime_error("no text on " + name);
-    }
-    return *text;
-}
+Text& GameHarness::TextOf(const std::string& name) { return Part<Text>(name, "text"); }
 
-Image& GameHarness::ImageOf(const std::string& name) {
-    Image* image = Find(name).GetComponent<Image>();
-    if (image == nullptr) {
-        ADD_FAILURE() << "\"" << name << "\" has no image";
-        throw std::runtime_error("no image on " + name);
+Image& GameHarness::ImageOf(const std::string& name) { return Part<Image>(name, "image"); }
+
+template <class T>
+T& GameHarness::Part(const std::string& name, const char* what) {
+    T* part = Find(name).GetComponent<T>();
+    if (part == nullptr) {
+        ADD_FAILURE() << "\"" << name << "\" has no " << what;
+        throw std::runtime_error(name + " has no " + what);
     }
-    return *image;
+    return *part;
 }
 
 bool GameHarness::Tap(const std::string& name) {

@@ -76,6 +76,8 @@ public:
 
 private:
     void Launch();
+    template <class T>
+    T& Part(const std::string& name, const char* what);
 
     std::unique_ptr<SceneManager> manager;
 };
