@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// What the player (or a test) asked for on the command line.
+struct CommandLine {
+    std::string dataDir;
+    int width = 540;
+    int height = 960;
+    bool headless = false;
+    std::string screenshot;
+    // Seconds of play before the screenshot (or, without one, before quitting); negative for none.
+    double seconds = -1.0;
+    std::string script;
+    std::string backend = "embedded";
+    std::string link;
+    std::string assets;
+    std::string font;
+    std::string boldFont;
+    std::string logLevel = "info";
+
+    // Reads the arguments. Nothing with *exitCode set when the program should stop now: 0 after
+    // --help, 1 after a message about a bad argument (both already printed).
+    static std::optional<CommandLine> Parse(int argc, char** argv, int* exitCode);
+};

@@ -1,0 +1,140 @@
+// quillfern: the game on SDL2. Wires the platform providers to the scenes and runs the loop.
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+#include <SDL.h>
+
+#include "app/AssetFolder.h"
+#include "app/CommandLine.h"
+#include "content/Scenes.h"
+#include "economy/Configuration.h"
+#include "platform/analytics/JsonLinesAnalyticsProvider.h"
+#include "platform/art/FigureLibrary.h"
+#include "platform/engine/Clock.h"
+#include "platform/engine/Log.h"
+#include "platform/engine/Random.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/net/BackendFactory.h"
+#include "platform/sdl/GameLoop.h"
+#include "platform/sdl/SdlAudioPlayer.h"
+#include "platform/sdl/SdlSystemServices.h"
+#include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/SilentAudioPlayer.h"
+#include "platform/store/DataDirectory.h"
+#include "platform/store/SqlitePreferenceStore.h"
+
+namespace {
+
+int Fail(const std::string& message) {
+    Log::Get().error("{0}", message);
+    std::fprintf(stderr, "quillfern: %s\n", message.c_str());
+    return 1;
+}
+
+// Shuts SDL down after everything that used it has gone.
+struct SdlSession {
+    ~SdlSession() { SDL_Quit(); }
+};
+
+std::unique_ptr<AudioPlayer> OpenAudio(const CommandLine& options, const std::filesystem::path& sounds) {
+    if (!options.headless) {
+        std::string error;
+        if (auto player = SdlAudioPlayer::Open(sounds, &error)) {
+            return player;
+        }
+        Log::Get().warn("No audio device ({0}): the game plays silently", error);
+    }
+    return std::make_unique<SilentAudioPlayer>(SdlAudioPlayer::Catalogue(sounds));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    auto processStart = std::chrono::steady_clock::now();
+    int exitCode = 0;
+    std::optional<CommandLine> options = CommandLine::Parse(argc, argv, &exitCode);
+    if (!options) {
+        return exitCode;
+    }
+    if (!Log::SetLevel(options->logLevel)) {
+        return Fail("unknown --log-level \"" + options->logLevel + "\"");
+    }
+
+    std::string error;
+    std::filesystem::path dataDir = DataDirectory::Prepare(options->dataDir, &error);
+    if (dataDir.empty()) {
+        return Fail("no data folder: " + error);
+    }
+    std::filesystem::path assets = AssetFolder::Find(options->assets);
+    std::filesystem::path configFile = assets / "config" / "configuration.json";
+    std::optional<Configuration> configuration = Configuration::Load(configFile.string(), &error);
+    if (!configuration) {
+        return Fail("the configuration file " + configFile.string() + " is not usable: " + error);
+    }
+    std::optional<TapScript> script;
+    if (!options->script.empty()) {
+        script = TapScript::Load(options->script, &error);
+        if (!script) {
+            return Fail("the script is not usable: " + error);
+        }
+    }
+    auto store = SqlitePreferenceStore::Open(dataDir / SqlitePreferenceStore::kFileName, &error);
+    if (!store) {
+        return Fail("the saved game cannot be opened: " + error);
+    }
+    JsonLinesAnalyticsProvider analytics(dataDir / JsonLinesAnalyticsProvider::kFileName);
+    std::unique_ptr<Backend> backend = MakeBackend(options->backend, dataDir.string(), &error);
+    if (!backend) {
+        return Fail("no backend: " + error);
+    }
+    if (!options->link.empty()) {
+        backend->Links().ReceiveLink(options->link);
+    }
+    FigureLibrary figures;
+    if (!figures.LoadFolder(assets / "art" / "figures")) {
+        Log::Get().warn("Some figures could not be loaded; they are not drawn");
+    }
+
+    SdlSession sdl;
+    auto video = SdlVideo::Open({options->width, options->height, options->headless, "Quillfern"}, &error);
+    if (!video) {
+        return Fail(error);
+    }
+    std::unique_ptr<AudioPlayer> audio = OpenAudio(*options, assets / "sounds");
+    SdlSystemServices system(!options->headless);
+    RealClock clock;
+    Random random;
+
+    GameServices services;
+    services.configuration = &*configuration;
+    services.store = store.get();
+    services.analytics = &analytics;
+    services.clock = &clock;
+    services.random = &random;
+    services.audio = audio.get();
+    services.system = &system;
+    services.backend = backend.get();
+
+    SceneManager scenes;
+    RegisterScenes(scenes, services);
+    scenes.LoadScene(kFirstScene);
+
+    GameLoop::Options loopOptions;
+    loopOptions.fixedStep = options->headless;
+    loopOptions.stopAt = options->seconds;
+    loopOptions.screenshotPath = options->screenshot;
+    loopOptions.script = std::move(script);
+    loopOptions.artFolder = assets / "art";
+    loopOptions.regularFont = options->font;
+    loopOptions.boldFont = options->boldFont;
+    loopOptions.processStart = processStart;
+    auto loop = GameLoop::Create(*video, scenes, system, &figures, std::move(loopOptions), &error);
+    if (!loop) {
+        return Fail(error);
+    }
+    loop->beforeScenes = [&backend] { backend->Poll(); };
+    int code = loop->Run();
+    Log::Get().info("Quit after {0:.1f} s of play, {1} frames", loop->playTime(), loop->frameCount());
+    return code;
+}

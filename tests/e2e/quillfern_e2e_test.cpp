@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "ProgramRun.h"
+#include "economy/Configuration.h"
+#include "platform/store/SqlitePreferenceStore.h"
+
+namespace {
+
+const std::filesystem::path kAssets = std::filesystem::path(QF_SOURCE_DIR) / "assets";
+
+// A data folder of its own for each test, removed afterwards.
+class QuillfernRun : public testing::Test {
+protected:
+    void SetUp() override {
+        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("qf_e2e_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        if (!HasFailure()) {
+            std::filesystem::remove_all(folder);
+        }
+    }
+
+    ProgramRun Quillfern(std::vector<std::string> arguments) {
+        return ProgramRun::Start(QF_QUILLFERN, arguments, folder / "output.log");
+    }
+
+    std::filesystem::path folder;
+};
+
+// An RGB picture read from a PNG file.
+class Picture {
+public:
+    explicit Picture(const std::filesystem::path& file) {
+        SDL_Surface* loaded = IMG_Load(file.c_str());
+        if (loaded == nullptr) {
+            return;
+        }
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+        SDL_FreeSurface(loaded);
+        width = rgb->w;
+        height = rgb->h;
+        for (int y = 0; y < height; ++y) {
+            auto* row = static_cast<const std::uint8_t*>(rgb->pixels) + y * rgb->pitch;
+            pixels.insert(pixels.end(), row, row + width * 3);
+        }
+        SDL_FreeSurface(rgb);
+    }
+
+    int Luma(int x, int y) const {
+        const std::uint8_t* p = &pixels[(static_cast<std::size_t>(y) * width + x) * 3];
+        return (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+    }
+
+    // Spread of brightness over the whole picture: near 0 for a blank or single-colour frame.
+    double LumaSpread() const {
+        double sum = 0.0;
+        double squares = 0.0;
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                double l = Luma(x, y);
+                sum += l;
+                squares += l * l;
+            }
+        }
+        double n = static_cast<double>(width) * height;
+        return std::sqrt(std::max(0.0, squares / n - (sum / n) * (sum / n)));
+    }
+
+    // Light pixels right beside a dark one in the rows from top to bottom: the strokes of outlined
+    // letters make many, flat artwork few.
+    int LetterEdges(int top, int bottom) const {
+        int edges = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 2; x + 2 < width; ++x) {
+                if (Luma(x, y) < 225) {
+                    continue;
+                }
+                bool darkBeside = std::min({Luma(x - 1, y), Luma(x - 2, y), Luma(x + 1, y), Luma(x + 2, y)}) < 80;
+                edges += darkBeside ? 1 : 0;
+            }
+        }
+        return edges;
+    }
+
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+TEST_F(QuillfernRun, DrawsTheMainScreenAndSavesTheGameOnQuit) {
+    std::filesystem::path shot = folder / "main.png";
+    ProgramRun run = Quillfern({"--headless", "--data-dir", (folder / "data").string(), "--screenshot", shot.string(),
+                                "--seconds", "9.5"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("first frame after"), std::string::npos) << run.output;
+
+    Picture picture(shot);
+    ASSERT_EQ(picture.width, 540) << IMG_GetError();
+    ASSERT_EQ(picture.height, 960);
+    EXPECT_GT(picture.LumaSpread(), 20.0) << "not a blank frame";
+    // The header holds the counters: a tenth of the screen's height from the top.
+    // Drawn without its labels it has about a tenth of the letter edges it has with them.
+    EXPECT_GT(picture.LetterEdges(0, picture.height / 10), 100) << "the header shows its counters";
+
+    std::string error;
+    auto configuration = Configuration::Load((kAssets / "config" / "configuration.json").string(), &error);
+    ASSERT_TRUE(configuration) << error;
+    std::filesystem::path saveFile = folder / "data" / SqlitePreferenceStore::kFileName;
+    ASSERT_TRUE(std::filesystem::exists(saveFile));
+    auto store = SqlitePreferenceStore::Open(saveFile, &error);
+    ASSERT_TRUE(store) << error;
+    std::string save = store->GetString(configuration->general.dataName);
+    EXPECT_NE(save.find("\"restaurant\""), std::string::npos) << "the saved game: " << save.substr(0, 200);
+}
+
+TEST_F(QuillfernRun, ABrokenConfigurationFileStopsTheGameWithAMessage) {
+    std::filesystem::create_directories(folder / "assets" / "config");
+    std::ofstream(folder / "assets" / "config" / "configuration.json") << "{\"general\": ";
+    ProgramRun run = Quillfern({"--headless", "--assets", (folder / "assets").string(), "--data-dir",
+                                (folder / "data").string(), "--seconds", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("configuration.json is not usable"), std::string::npos) << run.output;
+}
+
+struct BadArguments {
+    const char* name;
+    std::vector<std::string> arguments;
+    const char* message;
+};
+
+class QuillfernArguments : public QuillfernRun, public testing::WithParamInterface<BadArguments> {};
+
+TEST_P(QuillfernArguments, AreRefusedWithAMessage) {
+    std::vector<std::string> arguments{"--headless", "--data-dir", (folder / "data").string()};
+    arguments.insert(arguments.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+    ProgramRun run = Quillfern(arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find(GetParam().message), std::string::npos) << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLine, QuillfernArguments, testing::Values(
+    BadArguments{"TinyWindow", {"--size", "10x10"}, "--size takes WxH"},
+    BadArguments{"SizeWithoutCross", {"--size", "540"}, "--size takes WxH"},
+    BadArguments{"ScreenshotWithoutSeconds", {"--screenshot", "x.png"}, "--screenshot needs --seconds"},
+    BadArguments{"NegativeSeconds", {"--seconds=-2"}, "--seconds takes"},
+    BadArguments{"UnknownBackend", {"--backend", "carrier-pigeon"}, "unknown backend"},
+    BadArguments{"MissingScript", {"--script", "/nonexistent/demo.txt"}, "cannot read /nonexistent/demo.txt"},
+    BadArguments{"UnknownOption", {"--fly"}, "fly"}),
+    [](const testing::TestParamInfo<BadArguments>& info) { return std::string(info.param.name); });
+
+TEST_F(QuillfernRun, HelpListsTheOptions) {
+    ProgramRun run = Quillfern({"--help"});
+    EXPECT_EQ(run.exitCode, 0);
+    for (const char* option : {"--data-dir", "--size", "--headless", "--screenshot", "--seconds", "--script",
+                               "--backend", "--link"}) {
+        EXPECT_NE(run.output.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
