@@ -196,6 +196,8 @@ void BM_LeaderboardLatency(benchmark::State& state) {
         return true;
     });
     state.counters["load_seconds"] = std::chrono::duration<double>(Clock::now() - loadStart).count();
+    // A database of a million players has long been vacuumed; measure that state, not the minute after.
+    rig->service->Database().Maintain();
 
     HttpTestClient client(rig->port);
     client.SignIn();

@@ -48,7 +48,8 @@ public:
     const std::string& Statement(const std::string& sql) {
         auto found = names.find(sql);
         if (found != names.end()) return found->second;
-        std::string name = "s" + std::to_string(names.size());
+        std::string name = std::to_string(names.size());
+        name.insert(0, 1, 's');
         connection.prepare(name, NumberPlaceholders(sql));
         return names.emplace(sql, name).first->second;
     }
@@ -193,6 +194,19 @@ void PostgresDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
             throw;
         }
     }
+}
+
+void PostgresDatabase::Maintain() {
+    auto connection = Borrow();
+    try {
+        // VACUUM refuses to run inside a transaction block.
+        pqxx::nontransaction tx(connection->connection);
+        tx.exec("VACUUM (ANALYZE) ranking, rank_group, rank_bucket, nodes");
+    } catch (const pqxx::failure& e) {
+        GiveBack(std::move(connection));
+        throw SqlError(std::string("PostgreSQL: ") + e.what(), false);
+    }
+    GiveBack(std::move(connection));
 }
 
 }  // namespace qf::server

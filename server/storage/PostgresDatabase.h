@@ -20,6 +20,7 @@ public:
 
     SqlDialect Dialect() const override { return SqlDialect::Postgres; }
     void Run(const std::function<bool(SqlTransaction&)>& work) override;
+    void Maintain() override;
 
 private:
     class Connection;

@@ -13,7 +13,13 @@ namespace {
 // keep the exponent and 6 bits of mantissa.
 constexpr int kBucketShift = 46;
 
-int64_t HeadOf(const std::string& uid) { return uid.empty() ? -1 : static_cast<unsigned char>(uid[0]); }
+// The first two bytes of a uid as one number that sorts as they do (a missing second byte as 0, which no
+// key holds), so players of equal score split into up to 62 * 62 groups of random uids.
+int64_t HeadOf(const std::string& uid) {
+    if (uid.empty()) return -1;
+    int64_t second = uid.size() > 1 ? static_cast<unsigned char>(uid[1]) : 0;
+    return static_cast<int64_t>(static_cast<unsigned char>(uid[0])) << 8 | second;
+}
 
 // An upsert adding deltas to counter rows, in ascending key order, so that concurrent writers lock the
 // rows in the same order and cannot deadlock; empty when there is nothing to add.
@@ -185,6 +191,9 @@ void RankIndex::Rebuild(SqlTransaction& tx) {
         buckets[BucketOf(row.Double(0))] += row.Int(1);
     }
     AddToBuckets(tx, buckets);
+    // After a bulk load the planner's statistics are stale until autovacuum comes by; refresh them
+    // so that the rank sums use their indexes from the first query on.
+    if (tx.Dialect() == SqlDialect::Postgres) tx.Execute("ANALYZE ranking, rank_group, rank_bucket, nodes");
 }
 
 bool RankIndex::IsConsistent(SqlTransaction& tx) {

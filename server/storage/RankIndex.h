@@ -12,9 +12,9 @@ namespace qf::server {
 
 // The leaderboard index over users/<uid>/totaltrees, ordered by (score, uid), with an order-statistic
 // structure kept in the same transaction as every write: counts per score bucket (64 per power of two),
-// counts per exact score and first byte of the uid, and the rows themselves. A rank is then the sum of
-// the buckets above, of the groups above inside one bucket, of the groups of equal score with a later
-// first byte, plus a count inside one group; no part grows with the rank.
+// counts per exact score and first two bytes of the uid, and the rows themselves. A rank is then the sum of
+// the buckets above, of the groups above inside one bucket, of the groups of equal score with later
+// first bytes, plus a count inside one group; no part grows with the rank.
 class RankIndex {
 public:
     // One entry of the index.

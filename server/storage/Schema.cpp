@@ -18,6 +18,8 @@ const std::vector<std::string> kTables = {
     "CREATE TABLE IF NOT EXISTS rank_bucket (bucket BIGINT PRIMARY KEY, n BIGINT NOT NULL) {compact}",
     "CREATE TABLE IF NOT EXISTS rank_group (score DOUBLE PRECISION NOT NULL, head BIGINT NOT NULL, n BIGINT NOT NULL, "
     "PRIMARY KEY (score, head)) {compact}",
+    // The sums over groups read this index alone (SQLite keeps n in the primary key's tree already).
+    "{postgres}CREATE INDEX IF NOT EXISTS rank_group_sum ON rank_group (score, head) INCLUDE (n)",
     // The world tree total, spread over shards so that concurrent increments rarely meet on one row.
     "CREATE TABLE IF NOT EXISTS world_total (shard BIGINT PRIMARY KEY, n BIGINT NOT NULL) {compact}",
     "CREATE TABLE IF NOT EXISTS tree_quota (uid {key} NOT NULL, day BIGINT NOT NULL, used BIGINT NOT NULL, "
@@ -57,6 +59,7 @@ std::string Expand(std::string sql, SqlDialect dialect) {
     replace("{key}", pg ? "TEXT COLLATE \"C\"" : "TEXT");
     replace("{serial}", pg ? "BIGSERIAL PRIMARY KEY" : "INTEGER PRIMARY KEY AUTOINCREMENT");
     replace(" {compact}", pg ? "" : " WITHOUT ROWID");
+    if (sql.rfind("{postgres}", 0) == 0) return pg ? sql.substr(10) : "";
     return sql;
 }
 
@@ -66,7 +69,10 @@ void Schema::Create(SqlDatabase& db) {
     db.Run([&](SqlTransaction& tx) {
         // Two servers starting together on one PostgreSQL would race on CREATE TABLE IF NOT EXISTS.
         tx.LockRecord("schema");
-        for (const auto& sql : kTables) tx.Execute(Expand(sql, db.Dialect()));
+        for (const auto& sql : kTables) {
+            std::string statement = Expand(sql, db.Dialect());
+            if (!statement.empty()) tx.Execute(statement);
+        }
         return true;
     });
 }

@@ -22,6 +22,9 @@ public:
     // (busy file, deadlock, serialisation failure) runs it again from the start, so work must not keep state
     // between runs. Throws SqlError when the database fails.
     virtual void Run(const std::function<bool(SqlTransaction&)>& work) = 0;
+    // After a bulk load: refreshes the planner's statistics and (PostgreSQL) the visibility map that lets
+    // the rank sums read their indexes alone, as autovacuum would do a little later. Throws SqlError.
+    virtual void Maintain() = 0;
 };
 
 }  // namespace qf::server

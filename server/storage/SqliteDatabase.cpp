@@ -249,4 +249,11 @@ void SqliteDatabase::RunBatch(const std::vector<Job*>& batch) {
     }
 }
 
+void SqliteDatabase::Maintain() {
+    Run([](SqlTransaction& tx) {
+        tx.Execute("ANALYZE");
+        return true;
+    });
+}
+
 }  // namespace qf::server

@@ -28,6 +28,7 @@ public:
 
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
     void Run(const std::function<bool(SqlTransaction&)>& work) override;
+    void Maintain() override;
 
 private:
     class Transaction;
