@@ -1,7 +1,6 @@
 #include "platform/sdl/SvgCache.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -10,23 +9,48 @@
 
 #include "platform/engine/Log.h"
 
+namespace {
+
+// The smallest stand-in, as a share of the width asked for, before a sharper one is rasterised.
+constexpr double kSmallestStandIn = 0.7;
+
+}  // namespace
+
 SvgCache::SvgCache(SDL_Renderer* renderer, std::filesystem::path artFolder, std::size_t budgetBytes)
     : renderer(renderer), artFolder(std::move(artFolder)), textures(budgetBytes) {}
 
 void SvgCache::BeginFrame(std::uint64_t frame) {
     textures.BeginFrame(frame);
+    currentFrame = frame;
     pixelsLeft = kPixelsPerFrame;
+    std::erase_if(asked, [frame](const auto& entry) { return entry.second + 1 < frame; });
 }
 
-int SvgCache::RoundSize(int pixels) {
-    if (pixels <= 0) {
-        return 0;
+std::string SvgCache::FitToSize(const std::string& svg, int width, int height) {
+    std::size_t open = svg.find("<svg");
+    std::size_t close = open == std::string::npos ? open : svg.find('>', open);
+    if (close == std::string::npos) {
+        return svg;
     }
-    if (pixels <= 64) {
-        return (pixels + 3) / 4 * 4;
+    std::string root = svg.substr(open, close - open);
+    if (root.find("viewBox") == std::string::npos) {
+        return svg;
     }
-    int step = static_cast<int>(std::bit_floor(static_cast<unsigned>(pixels)) / 16u);
-    return (pixels + step - 1) / step * step;
+    // Drops the root's own size and alignment: only whole attributes, not stroke-width and the like.
+    for (const char* name : {"width", "height", "preserveAspectRatio"}) {
+        std::string attribute = std::string(" ") + name + "=";
+        for (std::size_t at = root.find(attribute); at != std::string::npos; at = root.find(attribute)) {
+            std::size_t quote = at + attribute.size();
+            std::size_t end = quote < root.size() ? root.find(root[quote], quote + 1) : std::string::npos;
+            if (end == std::string::npos) {
+                return svg;
+            }
+            root.erase(at, end + 1 - at);
+        }
+    }
+    root += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+            "\" preserveAspectRatio=\"none\"";
+    return svg.substr(0, open) + root + svg.substr(close);
 }
 
 bool SvgCache::Exists(const std::string& name) {
@@ -55,8 +79,8 @@ const std::string* SvgCache::Source(const std::string& name, bool warnWhenMissin
 }
 
 const CachedTexture* SvgCache::Get(const std::string& name, int width, int height) {
-    width = RoundSize(std::clamp(width, 1, 4096));
-    height = RoundSize(std::clamp(height, 1, 4096));
+    width = std::clamp(width, 1, 4096);
+    height = std::clamp(height, 1, 4096);
     Key key{name, width, height};
     if (const CachedTexture* cached = textures.Find(key)) {
         return cached->texture != nullptr ? cached : nullptr;
@@ -65,18 +89,25 @@ const CachedTexture* SvgCache::Get(const std::string& name, int width, int heigh
     if (svg == nullptr) {
         return nullptr;
     }
+    auto seen = asked.find(key);
+    bool steady = seen != asked.end() && seen->second + 1 >= currentFrame;
+    asked[key] = currentFrame;
     std::int64_t pixels = static_cast<std::int64_t>(width) * height;
-    // The first picture of a frame is always made, however big, so every size comes in the end.
     bool frameStarted = pixelsLeft < kPixelsPerFrame;
-    if (pixels > pixelsLeft && frameStarted) {
+    bool overBudget = pixels > pixelsLeft && frameStarted;
+    if (!steady || overBudget) {
         auto sameArt = [&name](const Key& other) { return std::get<0>(other) == name; };
         auto distance = [width](const Key& other) { return std::abs(std::get<1>(other) - width); };
-        if (const CachedTexture* stand = textures.FindBest(sameArt, distance)) {
+        const CachedTexture* stand = textures.FindBest(sameArt, distance);
+        // A stand-in much smaller than wanted would look blurred: then a new one is made, budget permitting.
+        bool sharpEnough = stand != nullptr && stand->width >= width * kSmallestStandIn;
+        if (stand != nullptr && (sharpEnough || overBudget)) {
             return stand;
         }
     }
     pixelsLeft -= pixels;
-    SDL_Texture* texture = Rasterise(name, *svg, width, height);
+    asked.erase(key);
+    SDL_Texture* texture = Rasterise(name, FitToSize(*svg, width, height), width, height);
     int w = 0;
     int h = 0;
     if (texture != nullptr) {

@@ -10,11 +10,12 @@
 
 #include "platform/sdl/TextureCache.h"
 
-// The game's SVG art rasterised at the size it is drawn and kept as textures. Sizes are rounded
-// up to a few steps per octave so that a growing or shrinking picture is not redrawn on every
-// frame, and each frame has a budget of pixels to rasterise: past it, a picture that already has
-// a texture at another size is drawn from that one until a later frame. The first picture a
-// frame makes is never held back, so a size larger than the budget still comes.
+// The game's SVG art rasterised at exactly the pixel size it is drawn, stretched to the node's
+// rectangle as a sprite is, and kept as textures: a texture that matches its rectangle is copied
+// without scaling, which is what keeps the software renderer fast. A picture whose size changes
+// from frame to frame (a popup growing in) is drawn from a texture it already has at another size
+// until its size holds for two frames. Each frame may rasterise a budget of pixels; past it, older
+// sizes stand in until a later frame. The first picture of a frame is never held back.
 class SvgCache {
 public:
     // Pixels that may be rasterised in one frame before older sizes stand in.
@@ -30,8 +31,9 @@ public:
     // True when the art file exists.
     bool Exists(const std::string& name);
 
-    // The size a request is rounded up to: exact below 64 pixels (in steps of 4), then within 1/16.
-    static int RoundSize(int pixels);
+    // The SVG text with its root sized width x height and its picture stretched to fill that; the
+    // text as it is when the root has no viewBox to stretch.
+    static std::string FitToSize(const std::string& svg, int width, int height);
 
     const std::filesystem::path& folder() const { return artFolder; }
     std::size_t textureBytes() const { return textures.bytes(); }
@@ -49,5 +51,8 @@ private:
     std::map<std::string, std::string> sources;
     // Names without a file, and whether that has been logged.
     std::map<std::string, bool> missing;
+    // Sizes asked for that had no texture yet, with the frame they were last asked in.
+    std::map<Key, std::uint64_t> asked;
+    std::uint64_t currentFrame = 0;
     std::int64_t pixelsLeft = kPixelsPerFrame;
 };

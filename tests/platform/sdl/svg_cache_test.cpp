@@ -6,55 +6,74 @@
 
 namespace {
 
-TEST(SvgCacheSizes, RoundUpToAFewStepsPerOctave) {
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 4}, {4, 4}, {63, 64}, {64, 64}, {65, 68},
-                                         {100, 100}, {101, 104}, {513, 544}, {1000, 1024}, {1025, 1088}};
-    for (auto [asked, rounded] : cases) {
-        EXPECT_EQ(SvgCache::RoundSize(asked), rounded) << asked;
-    }
-    for (int pixels = 1; pixels < 5000; pixels += 7) {
-        int rounded = SvgCache::RoundSize(pixels);
-        EXPECT_GE(rounded, pixels);
-        EXPECT_LE(rounded, pixels + pixels / 16 + 4) << pixels;
-    }
+struct FitCase {
+    const char* name;
+    std::string svg;
+    std::string fitted;
+};
+
+class SvgFit : public testing::TestWithParam<FitCase> {};
+
+TEST_P(SvgFit, SizesTheRootAndStretchesThePicture) {
+    EXPECT_EQ(SvgCache::FitToSize(GetParam().svg, 300, 120), GetParam().fitted);
 }
 
-class SvgCacheTest : public SdlTestCanvas {};
+INSTANTIATE_TEST_SUITE_P(Roots, SvgFit, testing::Values(
+    FitCase{"OwnSizeReplaced", R"(<svg xmlns="x" width="240" height="240" viewBox="0 0 240 240"><rect stroke-width="4"/></svg>)",
+            R"(<svg xmlns="x" viewBox="0 0 240 240" width="300" height="120" preserveAspectRatio="none"><rect stroke-width="4"/></svg>)"},
+    FitCase{"SingleQuotesAndAlignment", R"(<?xml version="1.0"?><svg viewBox='0 0 8 8' preserveAspectRatio='xMidYMid' height='8'>)",
+            R"(<?xml version="1.0"?><svg viewBox='0 0 8 8' width="300" height="120" preserveAspectRatio="none">)"},
+    FitCase{"StrokeWidthOnTheRootKept", R"(<svg viewBox="0 0 8 8" stroke-width="2">)",
+            R"(<svg viewBox="0 0 8 8" stroke-width="2" width="300" height="120" preserveAspectRatio="none">)"},
+    FitCase{"NoViewBoxLeftAlone", R"(<svg width="8" height="8"><rect/></svg>)", R"(<svg width="8" height="8"><rect/></svg>)"},
+    FitCase{"NotSvg", "plain text", "plain text"}),
+    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
-TEST_F(SvgCacheTest, RasterisesAtTheSizeDrawnAndKeepsIt) {
-    art->BeginFrame(1);
-    const CachedTexture* first = art->Get("ui/panel", 300, 200);
+class SvgCacheTest : public SdlTestCanvas {
+protected:
+    const CachedTexture* GetIn(std::uint64_t frameNumber, const std::string& name, int w, int h) {
+        art->BeginFrame(frameNumber);
+        return art->Get(name, w, h);
+    }
+};
+
+TEST_F(SvgCacheTest, RasterisesAtExactlyTheSizeDrawnAndKeepsIt) {
+    const CachedTexture* panel = GetIn(1, "ui/panel", 300, 120);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->width, 300) << "stretched to the rectangle, as a sprite is";
+    EXPECT_EQ(panel->height, 120);
+    EXPECT_EQ(GetIn(2, "ui/panel", 300, 120), panel);
+}
+
+TEST_F(SvgCacheTest, AChangingSizeIsDrawnFromTheTextureItHasUntilItHolds) {
+    const CachedTexture* first = GetIn(1, "ui/panel", 400, 400);
     ASSERT_NE(first, nullptr);
-    EXPECT_LE(first->width, 300);
-    EXPECT_LE(first->height, 200);
-    EXPECT_TRUE(first->width >= 290 || first->height >= 190) << "fits the box it was asked for";
-    SDL_Texture* texture = first->texture;
-    EXPECT_EQ(art->Get("ui/panel", 298, 197)->texture, texture) << "a size within the same step is the same texture";
-    const CachedTexture* larger = art->Get("ui/panel", 600, 400);
-    ASSERT_NE(larger, nullptr);
-    EXPECT_NE(larger->texture, texture);
-    EXPECT_GT(larger->width, first->width);
+    EXPECT_EQ(GetIn(2, "ui/panel", 390, 390), first) << "a size seen for one frame only";
+    const CachedTexture* settled = GetIn(3, "ui/panel", 390, 390);
+    ASSERT_NE(settled, nullptr);
+    EXPECT_EQ(settled->width, 390) << "the size held: made exactly";
+    // Growing far past the textures there are: a sharper one is made at once.
+    const CachedTexture* grown = GetIn(4, "ui/panel", 800, 800);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown->width, 800);
 }
 
 TEST_F(SvgCacheTest, PastTheFrameBudgetAnOlderSizeStandsIn) {
-    art->BeginFrame(1);
-    const CachedTexture* small = art->Get("sky", 100, 180);
-    ASSERT_NE(small, nullptr);
-    art->BeginFrame(2);
-    // A big rasterisation eats the budget; the next new size of the same art waits for a later frame.
-    ASSERT_NE(art->Get("hills", 1080, 1380), nullptr);
-    const CachedTexture* standIn = art->Get("sky", 1000, 1800);
-    ASSERT_NE(standIn, nullptr);
-    EXPECT_EQ(standIn->texture, small->texture);
-    art->BeginFrame(3);
-    const CachedTexture* exact = art->Get("sky", 1000, 1800);
+    ASSERT_NE(GetIn(1, "sky", 900, 1600), nullptr);
+    ASSERT_NE(GetIn(2, "sky", 1000, 1800), nullptr);
+    // Frame 3: a big new picture eats the budget, so the steady new size of the sky waits.
+    ASSERT_NE(GetIn(3, "hills", 1080, 1380), nullptr);
+    const CachedTexture* waiting = art->Get("sky", 1000, 1800);
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_EQ(waiting->width, 900);
+    // Frame 4: the first picture of a frame is always made, however big.
+    const CachedTexture* exact = GetIn(4, "sky", 1000, 1800);
     ASSERT_NE(exact, nullptr);
-    EXPECT_NE(exact->texture, small->texture);
+    EXPECT_EQ(exact->width, 1000);
 }
 
 TEST_F(SvgCacheTest, MissingArtIsNullAndKnownAsMissing) {
-    art->BeginFrame(1);
-    EXPECT_EQ(art->Get("no/such_art", 100, 100), nullptr);
+    EXPECT_EQ(GetIn(1, "no/such_art", 100, 100), nullptr);
     EXPECT_FALSE(art->Exists("no/such_art"));
     EXPECT_TRUE(art->Exists("ui/button_green_pressed"));
 }
