@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
                  "else from DATA_DIR/signing-secret, created on first start."};
     app.add_option("--listen", listen, "address to listen on, HOST:PORT (port 0 picks a free one)")
         ->capture_default_str();
-    app.add_option("--db", settings.database, "sqlite:PATH or postgresql://USER@HOST:PORT/DB")
-        ->capture_default_str();
+    auto* dbOption = app.add_option("--db", settings.database,
+                                    "sqlite:PATH or postgresql://USER@HOST:PORT/DB (default: sqlite:DATA_DIR/quillfern-server.db)");
     app.add_option("--data-dir", settings.dataDir, "directory of the signing secret")->capture_default_str();
     app.add_option("--tls-cert", tlsCert, "PEM certificate file; serve HTTPS");
     app.add_option("--tls-key", tlsKey, "PEM private key file of --tls-cert");
@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     push->require_subcommand(1);
 
     CLI11_PARSE(app, argc, argv);
+    if (dbOption->count() == 0) settings.database = "sqlite:" + settings.dataDir + "/quillfern-server.db";
     if (const char* secret = std::getenv("QUILLFERN_SIGNING_SECRET")) settings.signingSecret = secret;
 
     if (!*config && !*analytics && !*push) {

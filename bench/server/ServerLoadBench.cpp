@@ -84,9 +84,9 @@ std::vector<std::unique_ptr<HttpTestClient>> SignedInClients(int port, std::vect
     return clients;
 }
 
-// Runs send(client index, request number) from every client at once, bounded by count and time;
-// answers the requests acknowledged per second and counts the failed ones.
-double RunLoad(const std::function<bool(int, int)>& send, int64_t* acknowledged, int64_t* failed) {
+// Runs send(client index, request number) from every client at once, bounded by count and time, and
+// reports the requests acknowledged per second as rateName; answers how many were acknowledged.
+int64_t RunLoad(benchmark::State& state, const char* rateName, const std::function<bool(int, int)>& send) {
     std::atomic<int64_t> ok{0}, bad{0};
     auto start = Clock::now();
     std::vector<std::thread> threads;
@@ -99,9 +99,10 @@ double RunLoad(const std::function<bool(int, int)>& send, int64_t* acknowledged,
     }
     for (auto& t : threads) t.join();
     double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    *acknowledged = ok;
-    *failed = bad;
-    return static_cast<double>(ok) / seconds;
+    state.counters[rateName] = static_cast<double>(ok) / seconds;
+    state.counters["acknowledged"] = static_cast<double>(ok);
+    state.counters["failed"] = static_cast<double>(bad);
+    return ok;
 }
 
 // A tree count as players have them: many at the same few values, a long tail above.
@@ -130,16 +131,10 @@ void BM_TreeCountWrites(benchmark::State& state) {
     std::vector<std::string> uids;
     auto clients = SignedInClients(rig->port, &uids);
     for (auto _ : state) {
-        int64_t ok = 0, bad = 0;
-        double rate = RunLoad(
-            [&](int c, int i) {
-                std::string body = "{\"value\": " + std::to_string(0.25 * (i % 40)) + "}";
-                return clients[c]->SendRaw("PUT", "/v1/db/users/" + uids[c] + "/totaltrees", body) == 200;
-            },
-            &ok, &bad);
-        state.counters["writes_per_second"] = rate;
-        state.counters["acknowledged"] = static_cast<double>(ok);
-        state.counters["failed"] = static_cast<double>(bad);
+        RunLoad(state, "writes_per_second", [&](int c, int i) {
+            std::string body = "{\"value\": " + std::to_string(0.25 * (i % 40)) + "}";
+            return clients[c]->SendRaw("PUT", "/v1/db/users/" + uids[c] + "/totaltrees", body) == 200;
+        });
     }
     bool consistent = false;
     rig->service->Database().Run([&](SqlTransaction& tx) {
@@ -155,15 +150,9 @@ void BM_WorldTotalIncrements(benchmark::State& state) {
     std::vector<std::string> uids;
     auto clients = SignedInClients(rig->port, &uids);
     for (auto _ : state) {
-        int64_t ok = 0, bad = 0;
-        double rate = RunLoad(
-            [&](int c, int) {
-                return clients[c]->SendRaw("POST", "/v1/db/Trees/treecount:increment", "{\"by\": 1}") == 200;
-            },
-            &ok, &bad);
-        state.counters["transactions_per_second"] = rate;
-        state.counters["acknowledged"] = static_cast<double>(ok);
-        state.counters["failed"] = static_cast<double>(bad);
+        int64_t ok = RunLoad(state, "transactions_per_second", [&](int c, int) {
+            return clients[c]->SendRaw("POST", "/v1/db/Trees/treecount:increment", "{\"by\": 1}") == 200;
+        });
         std::string body;
         clients[0]->SendRaw("GET", "/v1/db/Trees/treecount", "", &body);
         if (nlohmann::json::parse(body)["value"] != ok) state.SkipWithError("the world total lost increments");

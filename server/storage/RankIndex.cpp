@@ -6,6 +6,8 @@
 #include <map>
 #include <tuple>
 
+#include "server/storage/BulkInsert.h"
+
 namespace qf::server {
 namespace {
 
@@ -166,19 +168,14 @@ std::vector<RankIndex::Entry> RankIndex::TopFrom(SqlTransaction& tx, double scor
 }
 
 void RankIndex::BulkLoad(SqlTransaction& tx, const std::vector<Entry>& entries) {
-    constexpr size_t kRowsPerStatement = 500;
-    for (size_t start = 0; start < entries.size(); start += kRowsPerStatement) {
-        size_t end = std::min(entries.size(), start + kRowsPerStatement);
-        std::string sql = "INSERT INTO ranking (uid, score, head) VALUES ";
-        std::vector<SqlValue> params;
-        for (size_t i = start; i < end; ++i) {
-            sql += i == start ? "(?, ?, ?)" : ", (?, ?, ?)";
-            params.emplace_back(entries[i].uid);
-            params.emplace_back(entries[i].score + 0.0);
-            params.emplace_back(HeadOf(entries[i].uid));
-        }
-        tx.Execute(sql, params);
+    std::vector<SqlValue> values;
+    values.reserve(entries.size() * 3);
+    for (const auto& entry : entries) {
+        values.emplace_back(entry.uid);
+        values.emplace_back(entry.score + 0.0);
+        values.emplace_back(HeadOf(entry.uid));
     }
+    BulkInsert::Rows(tx, "ranking", "uid, score, head", 3, values);
     Rebuild(tx);
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "server/storage/BulkInsert.h"
+
 namespace qf::server {
 namespace {
 
@@ -96,18 +98,13 @@ void TreeStore::Write(SqlTransaction& tx, const std::string& path, const nlohman
 }
 
 void TreeStore::InsertLeaves(SqlTransaction& tx, const std::vector<std::pair<std::string, nlohmann::json>>& leaves) {
-    constexpr size_t kRowsPerStatement = 500;
-    for (size_t start = 0; start < leaves.size(); start += kRowsPerStatement) {
-        size_t end = std::min(leaves.size(), start + kRowsPerStatement);
-        std::string sql = "INSERT INTO nodes (path, value) VALUES ";
-        std::vector<SqlValue> params;
-        for (size_t i = start; i < end; ++i) {
-            sql += i == start ? "(?, ?)" : ", (?, ?)";
-            params.emplace_back(leaves[i].first);
-            params.emplace_back(leaves[i].second.dump());
-        }
-        tx.Execute(sql, params);
+    std::vector<SqlValue> values;
+    values.reserve(leaves.size() * 2);
+    for (const auto& [path, value] : leaves) {
+        values.emplace_back(path);
+        values.emplace_back(value.dump());
     }
+    BulkInsert::Rows(tx, "nodes", "path, value", 2, values);
 }
 
 }  // namespace qf::server

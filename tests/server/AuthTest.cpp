@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include "server/TestBackend.h"
 
 namespace qf::server::test {
@@ -150,6 +154,22 @@ TEST_P(AuthTest, ServerCodesAndCredentialsWorkOnceAndExpire) {
 }
 
 QF_STORAGE_SUITE(AuthTest);
+
+TEST(SigningSecret, IsCreatedOnceForItsOwnerOnlyUnlessASettingGivesIt) {
+    std::string skip;
+    auto db = TestDatabase::Create(Storage::Sqlite, &skip);
+    std::string error;
+    std::string first = TokenSigner::LoadSecret(db->Dir() + "/data", "", &error);
+    ASSERT_GE(first.size(), 32u) << error;
+    struct stat info {};
+    ASSERT_EQ(stat((db->Dir() + "/data/signing-secret").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600);
+    EXPECT_EQ(TokenSigner::LoadSecret(db->Dir() + "/data", "", &error), first);
+    std::string setting(40, 'k');
+    EXPECT_EQ(TokenSigner::LoadSecret(db->Dir() + "/data", setting, &error), setting);
+    EXPECT_TRUE(TokenSigner::LoadSecret(db->Dir() + "/data", "short", &error).empty());
+    EXPECT_FALSE(error.empty());
+}
 
 }  // namespace
 }  // namespace qf::server::test

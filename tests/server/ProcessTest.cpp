@@ -1,3 +1,4 @@
+#include <httplib.h>
 #include <signal.h>
 #include <sys/wait.h>
 
@@ -148,6 +149,25 @@ TEST_P(ProcessTest, TermStopsGracefullyAndOperatorCommandsWork) {
     int status = server.StopWith(SIGTERM);
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ServerTls, ServesHttpsWithTheGivenCertificate) {
+    std::string skip;
+    auto db = TestDatabase::Create(Storage::Sqlite, &skip);
+    std::string cert = db->Dir() + "/cert.pem", key = db->Dir() + "/key.pem";
+    std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key +
+                       " -out " + cert + " >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) GTEST_SKIP() << "no openssl command to make a test certificate";
+    ServerProcess server({"--db", db->Url(), "--data-dir", db->Dir(), "--tls-cert", cert, "--tls-key", key});
+    ASSERT_GT(server.Port(), 0);
+    httplib::SSLClient https("127.0.0.1", server.Port());
+    https.enable_server_certificate_verification(false);
+    auto answer = https.Get("/v1/health");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+    httplib::Client plain("127.0.0.1", server.Port());
+    auto plainAnswer = plain.Get("/v1/health");
+    EXPECT_TRUE(!plainAnswer || plainAnswer->status != 200);
 }
 
 TEST(ServerCommandLine, HelpNamesTheOptions) {
