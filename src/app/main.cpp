@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
         return Fail(error);
     }
     loop->beforeScenes = [&backend] { backend->Poll(); };
+    // Swipes and the arrow keys turn the pages of the introduction. The game has no page view
+    // (OnboardingController with its PlayerInput) yet; until it has, they are only logged.
+    loop->onSwipe = [](SwipeDirection direction) {
+        Log::Get().debug("Swipe {0}: no page view listens", direction == SwipeDirection::Left ? "left" : "right");
+    };
     int code = loop->Run();
     Log::Get().info("Quit after {0:.1f} s of play, {1} frames", loop->playTime(), loop->frameCount());
     return code;

@@ -130,7 +130,7 @@ void GameLoop::Draw() {
     }
     art.BeginFrame(frames);
     texts.BeginFrame(frames);
-    renderer.Draw(active->root(), video.Geometry(), router.pressedNode());
+    renderer.Draw(active->root(), video.Geometry(), router.pressedNode(), router.focusedField());
 }
 
 Vec2 GameLoop::CanvasPoint(Vec2 windowPoint) const {

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Animator.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/InputField.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ScrollArea.h"
 #include "platform/engine/Text.h"
@@ -20,6 +21,9 @@ namespace {
 constexpr float kPressedShade = 0.8f;
 // Labels smaller than this many pixels are not drawn.
 constexpr int kSmallestText = 3;
+// An input field without a label of its own writes in this colour; its placeholder is fainter.
+const Color kFieldText{0.2f, 0.2f, 0.2f, 1.0f};
+constexpr float kPlaceholderAlpha = 0.5f;
 
 SDL_Color ToSdl(const Color& color, float shade = 1.0f) {
     auto bytes = Color{color.r * shade, color.g * shade, color.b * shade, color.a}.ToBytes();
@@ -51,9 +55,10 @@ std::pair<int, int> Sides(TextAlignment alignment) {
 NodeRenderer::NodeRenderer(SDL_Renderer* renderer, SvgCache& art, TextCache& texts, const FigureLibrary* figureLibrary)
     : renderer(renderer), art(art), texts(texts), painter(renderer), figures(figureLibrary, art, painter) {}
 
-void NodeRenderer::Draw(const Node& root, const CanvasGeometry& canvas, const Node* pressed) {
+void NodeRenderer::Draw(const Node& root, const CanvasGeometry& canvas, const Node* pressed, const InputField* focused) {
     geometry = &canvas;
     pressedNode = pressed;
+    focusedField = focused;
     drawn = 0;
     const PixelRect& view = canvas.viewport();
     clips.assign(1, SDL_Rect{view.x, view.y, view.w, view.h});
@@ -155,21 +160,49 @@ void NodeRenderer::DrawImage(const Node& node, const Affine2D& world) {
     }
 }
 
-void NodeRenderer::DrawText(const Node& node, const Affine2D& world) {
+NodeRenderer::Label NodeRenderer::LabelOf(const Node& node) const {
     const auto* text = node.GetComponent<Text>();
-    if (text == nullptr || text->text.empty() || text->color.a <= 0.0f) {
+    const auto* field = node.GetComponent<InputField>();
+    Label label;
+    if (text == nullptr && field == nullptr) {
+        return label;
+    }
+    if (text != nullptr) {
+        label = {text->text, text->color, text->outlineColor, text->fontSize, text->alignment};
+    }
+    if (field == nullptr) {
+        return label;
+    }
+    if (text == nullptr) {
+        label.color = kFieldText;
+        label.fontSize = node.size().y * 0.5f;
+        label.alignment = TextAlignment::Left;
+    }
+    label.text = field->text.empty() ? field->placeholder : field->text;
+    if (field->text.empty()) {
+        label.color.a *= kPlaceholderAlpha;
+    }
+    if (field == focusedField) {
+        label.text = field->text + "|";
+    }
+    return label;
+}
+
+void NodeRenderer::DrawText(const Node& node, const Affine2D& world) {
+    Label label = LabelOf(node);
+    if (label.text.empty() || label.color.a <= 0.0f) {
         return;
     }
     double pixelsPerUnit = geometry->scale() * std::sqrt(std::abs(world.Determinant()));
-    int pixelSize = static_cast<int>(std::lround(text->fontSize * pixelsPerUnit));
+    int pixelSize = static_cast<int>(std::lround(label.fontSize * pixelsPerUnit));
     if (pixelSize < kSmallestText) {
         return;
     }
     CanvasRect rect = CanvasRect::OfNode(node);
-    auto [across, upward] = Sides(text->alignment);
-    auto base = text->color.ToBytes();
-    auto outline = text->outlineColor.ToBytes();
-    TextKey key{text->text, std::min(pixelSize, 512),
+    auto [across, upward] = Sides(label.alignment);
+    auto base = label.color.ToBytes();
+    auto outline = label.outlineColor.ToBytes();
+    TextKey key{label.text, std::min(pixelSize, 512),
                 rect.width > 0.0f ? static_cast<int>(std::lround(rect.width * pixelsPerUnit)) : 0, across,
                 {base[0], base[1], base[2]}, {outline[0], outline[1], outline[2], outline[3]}};
     const CachedTexture* block = texts.Get(key);

@@ -2,15 +2,19 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include <SDL.h>
+
+#include "platform/engine/Text.h"
 
 #include "platform/sdl/FigurePainter.h"
 #include "platform/sdl/QuadPainter.h"
 
 class CanvasGeometry;
 class FigureLibrary;
+class InputField;
 class Node;
 class SvgCache;
 class TextCache;
@@ -19,13 +23,17 @@ struct Affine2D;
 // Draws a node tree the way the player sees it: depth first in sibling order, each node's image
 // (or animated figure) and then its text, children over their parent. Inactive subtrees are
 // skipped, a scroll area clips its children to its rectangle, and nothing leaves the canvas.
+// An input field shows what was typed (or, fainter, its placeholder) in the style of its node's
+// Text when it has one, with a caret while it has the focus.
 class NodeRenderer {
 public:
     NodeRenderer(SDL_Renderer* renderer, SvgCache& art, TextCache& texts, const FigureLibrary* figures);
 
     // Draws the tree under root into the geometry's viewport. pressed (may be null) is the node
     // held down: its picture shows its "_pressed" art when there is one, else a darker tint.
-    void Draw(const Node& root, const CanvasGeometry& geometry, const Node* pressed);
+    // focused (may be null) is the input field being typed into.
+    void Draw(const Node& root, const CanvasGeometry& geometry, const Node* pressed,
+              const InputField* focused = nullptr);
 
     // Pictures and labels drawn by the last Draw.
     int drawnCount() const { return drawn; }
@@ -34,6 +42,15 @@ private:
     void DrawNode(const Node& node, const Affine2D& parentWorld);
     void DrawImage(const Node& node, const Affine2D& world);
     void DrawText(const Node& node, const Affine2D& world);
+    // What a node's label shows and how: its Text, or what its input field holds.
+    struct Label {
+        std::string text;
+        Color color;
+        Color outlineColor{0.0f, 0.0f, 0.0f, 0.0f};
+        float fontSize = 0.0f;
+        TextAlignment alignment = TextAlignment::Center;
+    };
+    Label LabelOf(const Node& node) const;
     PixelQuad QuadOf(const Affine2D& world, float left, float bottom, float right, float top) const;
     void PushClip(const PixelQuad& quad);
     void PopClip();
@@ -45,6 +62,7 @@ private:
     FigurePainter figures;
     const CanvasGeometry* geometry = nullptr;
     const Node* pressedNode = nullptr;
+    const InputField* focusedField = nullptr;
     std::vector<SDL_Rect> clips;
     int drawn = 0;
 };

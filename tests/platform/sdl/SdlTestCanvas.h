@@ -55,7 +55,7 @@ protected:
     }
 
     // Clears to black, draws the scene and reads the frame back.
-    void Draw(const Node* pressed = nullptr) {
+    void Draw(const Node* pressed = nullptr, const InputField* focused = nullptr) {
         SDL_Renderer* sdl = video->renderer();
         SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
         SDL_RenderClear(sdl);
@@ -63,7 +63,7 @@ protected:
         art->BeginFrame(frame);
         texts->BeginFrame(frame);
         CanvasGeometry geometry = video->Geometry();
-        renderer->Draw(scene.root(), geometry, pressed);
+        renderer->Draw(scene.root(), geometry, pressed, focused);
         width = geometry.pixelWidth();
         height = geometry.pixelHeight();
         pixels.assign(static_cast<std::size_t>(width) * height * 3, 0);

@@ -5,6 +5,7 @@
 #include "SdlTestCanvas.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/InputField.h"
 #include "platform/engine/ScrollArea.h"
 #include "platform/engine/Text.h"
 
@@ -243,6 +244,21 @@ TEST_F(TextDrawing, LongTextWrapsInsideTheBox) {
     EXPECT_EQ(LitCanvas(0.0f, 0.0f, 330.0f, 1920.0f), 0);
     EXPECT_EQ(LitCanvas(750.0f, 0.0f, 1080.0f, 1920.0f), 0);
     EXPECT_GT(LitCanvas(340.0f, 660.0f, 740.0f, 1260.0f), 500);
+}
+
+TEST_F(TextDrawing, AnInputFieldShowsWhatWasTypedOrAFaintPlaceholder) {
+    Text* style = Label("");
+    auto* field = style->node()->AddComponent<InputField>();
+    field->placeholder = "Your name";
+    Draw();
+    EXPECT_EQ(CountColour({255, 255, 255}, 10), 0);
+    EXPECT_GT(CountColour({128, 128, 128}, 10), 50) << "the placeholder, at half strength";
+    field->text = "Ann";
+    Draw();
+    int typed = Lit(0, 0, width, height);
+    EXPECT_GT(CountColour({255, 255, 255}, 10), 50);
+    Draw(nullptr, field);
+    EXPECT_GT(Lit(0, 0, width, height), typed) << "the caret while it has the focus";
 }
 
 class FigureDrawing : public NodeRendererTest {

@@ -32,6 +32,19 @@ protected:
         return node;
     }
 
+    // A 1000-unit-high view over 3000 units of content whose bottom stands at contentY.
+    ScrollArea* ScrollView(float contentY) {
+        Node* view = scene.CreateNode("View");
+        view->SetLocalPosition({540.0f, 960.0f});
+        view->SetSize({1080.0f, 1000.0f});
+        auto* area = view->AddComponent<ScrollArea>();
+        area->content = scene.CreateNode("Content", view);
+        area->content->SetPivot({0.5f, 0.0f});
+        area->content->SetSize({1080.0f, 3000.0f});
+        area->content->SetLocalPosition({0.0f, contentY});
+        return area;
+    }
+
     // A press, moves through the points, and a release at the last one, over `seconds`.
     void Gesture(const std::vector<Vec2>& points, double seconds) {
         router.Press(root, points.front(), 0.0);
@@ -99,14 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, Swipes, testing::Values(
     [](const testing::TestParamInfo<SwipeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(PointerRouterTest, DraggingAScrollAreaMovesItsContentWithinItsEnds) {
-    Node* view = scene.CreateNode("View");
-    view->SetLocalPosition({540.0f, 960.0f});
-    view->SetSize({1080.0f, 1000.0f});
-    auto* area = view->AddComponent<ScrollArea>();
-    area->content = scene.CreateNode("Content", view);
-    area->content->SetPivot({0.5f, 0.0f});
-    area->content->SetSize({1080.0f, 3000.0f});
-    area->content->SetLocalPosition({0.0f, -500.0f});  // bottom of the content at the bottom of the view
+    ScrollArea* area = ScrollView(-500.0f);  // bottom of the content at the bottom of the view
     router.Step(root, 1.0 / 60.0);
     EXPECT_FLOAT_EQ(area->verticalNormalizedPosition, 0.0f);
 
@@ -122,14 +128,7 @@ TEST_F(PointerRouterTest, DraggingAScrollAreaMovesItsContentWithinItsEnds) {
 }
 
 TEST_F(PointerRouterTest, AFlingCarriesTheScrollOnAfterTheRelease) {
-    Node* view = scene.CreateNode("View");
-    view->SetLocalPosition({540.0f, 960.0f});
-    view->SetSize({1080.0f, 1000.0f});
-    auto* area = view->AddComponent<ScrollArea>();
-    area->content = scene.CreateNode("Content", view);
-    area->content->SetPivot({0.5f, 0.0f});
-    area->content->SetSize({1080.0f, 3000.0f});
-    area->content->SetLocalPosition({0.0f, -2500.0f});
+    ScrollArea* area = ScrollView(-2500.0f);  // top of the content at the top of the view
 
     router.Press(root, {540.0f, 900.0f}, 0.0);
     router.Move(root, {540.0f, 1000.0f}, 0.05);
