@@ -14,6 +14,18 @@ namespace {
 // The smallest stand-in, as a share of the width asked for, before a sharper one is rasterised.
 constexpr double kSmallestStandIn = 0.7;
 
+// True when the text has an <svg> root that gives a viewBox, or a width and a height.
+bool HasPictureSize(const std::string& svg) {
+    std::size_t open = svg.find("<svg");
+    std::size_t close = open == std::string::npos ? open : svg.find('>', open);
+    if (close == std::string::npos) {
+        return false;
+    }
+    std::string root = svg.substr(open, close - open);
+    return root.find(" viewBox=") != std::string::npos ||
+           (root.find(" width=") != std::string::npos && root.find(" height=") != std::string::npos);
+}
+
 }  // namespace
 
 SvgCache::SvgCache(SDL_Renderer* renderer, std::filesystem::path artFolder, std::size_t budgetBytes)
@@ -118,6 +130,12 @@ const CachedTexture* SvgCache::Get(const std::string& name, int width, int heigh
 }
 
 SDL_Texture* SvgCache::Rasterise(const std::string& name, const std::string& svg, int width, int height) {
+    // SDL_image keeps hold of what it parsed from a text without a picture size; such text is
+    // refused before it gets there.
+    if (!HasPictureSize(svg)) {
+        Log::Get().warn("Art \"{0}\" could not be drawn: it is not an SVG picture with a size", name);
+        return nullptr;
+    }
     SDL_RWops* stream = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
     SDL_Surface* surface = stream ? IMG_LoadSizedSVG_RW(stream, width, height) : nullptr;
     if (stream != nullptr) {

@@ -83,10 +83,12 @@ TEST_F(SvgCacheTest, ArtThatIsNotAPictureIsNull) {
     std::filesystem::create_directories(folder);
     {
         std::ofstream(folder / "broken.svg") << "this is not svg";
+        std::ofstream(folder / "sizeless.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>)";
     }
     SvgCache broken(video->renderer(), folder);
     broken.BeginFrame(1);
     EXPECT_EQ(broken.Get("broken", 64, 64), nullptr);
+    EXPECT_EQ(broken.Get("sizeless", 64, 64), nullptr);
     std::filesystem::remove_all(folder);
 }
 
