@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     if (!video) {
         return Fail(error);
     }
+    video->SetIcon((assets / "art" / "real_tree.svg").string());
     std::unique_ptr<AudioPlayer> audio = OpenAudio(*options, assets / "sounds");
     SdlSystemServices system(!options->headless);
     RealClock clock;

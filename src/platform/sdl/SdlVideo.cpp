@@ -92,6 +92,21 @@ Vec2 SdlVideo::WindowToPixels(Vec2 point) const {
     return {point.x * pixelWidth / windowWidth, point.y * pixelHeight / windowHeight};
 }
 
+void SdlVideo::SetIcon(const std::string& svgFile) {
+    constexpr int kIconSize = 128;
+    SDL_RWops* stream = SDL_RWFromFile(svgFile.c_str(), "rb");
+    SDL_Surface* icon = stream ? IMG_LoadSizedSVG_RW(stream, kIconSize, kIconSize) : nullptr;
+    if (stream != nullptr) {
+        SDL_RWclose(stream);
+    }
+    if (icon == nullptr) {
+        Log::Get().warn("No window icon from {0}", svgFile);
+        return;
+    }
+    SDL_SetWindowIcon(sdlWindow, icon);
+    SDL_FreeSurface(icon);
+}
+
 bool SdlVideo::SaveScreenshot(const std::string& path, std::string* error) const {
     int width = 0;
     int height = 0;

@@ -33,6 +33,8 @@ public:
     CanvasGeometry Geometry() const;
     // A position in window coordinates (as mouse events give them) in output pixels.
     Vec2 WindowToPixels(Vec2 point) const;
+    // Gives the window the picture of an SVG file as its icon; a file that cannot be drawn leaves the default.
+    void SetIcon(const std::string& svgFile);
     // Writes what the renderer has drawn so far as a PNG; false with *error when it cannot.
     bool SaveScreenshot(const std::string& path, std::string* error) const;
 
