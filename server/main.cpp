@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     ServiceSettings settings;
     std::string listen = "127.0.0.1:8787";
     std::string tlsCert, tlsKey;
-    int threads = 64;
+    int threads = 256;
 
     CLI::App app{"quillfern-server: the Quillfern backend (sign-in, realtime database, remote configuration, links,\n"
                  "time, probe, analytics and push) over JSON and HTTP.\n"
@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
     app.add_option("--tls-key", tlsKey, "PEM private key file of --tls-cert");
     auto* publicUrl = app.add_option("--public-url", settings.publicUrl,
                                      "base address of short links and the web page (default: the listening address)");
-    app.add_option("--threads", threads, "HTTP worker threads")->capture_default_str();
+    app.add_option("--threads", threads, "HTTP worker threads; each serves one kept-alive connection at a time")
+        ->capture_default_str();
     app.add_option("--pool", settings.poolSize, "PostgreSQL connections")->capture_default_str();
     app.add_option("--rate-limit-uid", settings.requestsPerMinutePerUid, "requests per minute per account")
         ->capture_default_str();

@@ -14,6 +14,7 @@ namespace {
 // The adapter reads a little more than the largest body the protocol allows, so that Service can refuse
 // oversized bodies with its own error; beyond this httplib refuses on its own.
 constexpr size_t kMaxRead = 2u << 20;
+constexpr int kBacklog = 1024;
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -30,8 +31,15 @@ public:
         server.new_task_queue = [n = threads] { return new httplib::ThreadPool(static_cast<size_t>(n)); };
         server.set_payload_max_length(kMaxRead);
         server.set_keep_alive_max_count(10000);
-        server.set_keep_alive_timeout(2);
+        server.set_keep_alive_timeout(5);
         server.set_tcp_nodelay(true);
+        // Remembers the listening socket so that Bind can deepen its backlog; no SO_REUSEPORT, so a second
+        // server cannot silently share a port that is taken.
+        server.set_socket_options([this](socket_t sock) {
+            int yes = 1;
+            setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            listening = sock;
+        });
         auto handler = [this](const httplib::Request& in, httplib::Response& out) { Serve(in, out); };
         server.Get(".*", handler);
         server.Post(".*", handler);
@@ -67,6 +75,7 @@ public:
 
     Service* service = nullptr;
     int threads;
+    socket_t listening = INVALID_SOCKET;
     std::unique_ptr<httplib::Server> server;
 };
 
@@ -86,8 +95,12 @@ bool HttpServer::UseTls(const std::string& certFile, const std::string& keyFile)
 }
 
 int HttpServer::Bind(const std::string& host, int port) {
-    if (port == 0) return impl_->server->bind_to_any_port(host);
-    return impl_->server->bind_to_port(host, port) ? port : -1;
+    int bound = port == 0 ? impl_->server->bind_to_any_port(host) : (impl_->server->bind_to_port(host, port) ? port : -1);
+    // httplib listens with a backlog of 5: a burst of new players would overflow it, and connections
+    // whose handshake the kernel dropped then send their first request too late for the worker waiting
+    // on them. Listening again on the same socket only deepens the queue.
+    if (bound > 0 && impl_->listening != INVALID_SOCKET) ::listen(impl_->listening, kBacklog);
+    return bound;
 }
 
 bool HttpServer::Run(Service& service) {

@@ -18,7 +18,10 @@ int HttpTestClient::SendRaw(const std::string& method, const std::string& path, 
     httplib::Result result = method == "GET"   ? http_->Get(path.c_str(), headers)
                              : method == "PUT" ? http_->Put(path.c_str(), headers, json, "application/json")
                                                : http_->Post(path.c_str(), headers, json, "application/json");
-    if (!result) return 0;
+    if (!result) {
+        if (body) *body = "connection failed: " + httplib::to_string(result.error());
+        return 0;
+    }
     if (body) *body = result->body;
     return result->status;
 }
@@ -27,12 +30,16 @@ std::pair<int, nlohmann::json> HttpTestClient::Send(const std::string& method, c
                                                     const nlohmann::json& body) {
     std::string answer;
     int status = SendRaw(method, path, body.is_null() ? "" : body.dump(), &answer);
-    return {status, nlohmann::json::parse(answer, nullptr, false)};
+    auto parsed = nlohmann::json::parse(answer, nullptr, false);
+    return {status, parsed.is_discarded() ? nlohmann::json(answer) : parsed};
 }
 
 std::string HttpTestClient::SignIn() {
     std::string body;
-    if (SendRaw("POST", "/v1/auth/anonymous", "{}", &body) != 200) return {};
+    if (SendRaw("POST", "/v1/auth/anonymous", "{}", &body) != 200) {
+        lastError = body;
+        return {};
+    }
     auto session = nlohmann::json::parse(body, nullptr, false);
     token = session.value("idToken", "");
     return session.value("uid", "");

@@ -35,7 +35,12 @@ protected:
 };
 
 TEST_P(ProcessTest, SixtyFourClientsOnTwoServersAddUpExactly) {
-    ServerProcess a(Args()), b(Args());
+    // Several servers share a PostgreSQL database; a SQLite file has one writer at a time, so there one
+    // server takes both halves of the clients.
+    ServerProcess a(Args());
+    std::unique_ptr<ServerProcess> second;
+    if (GetParam() == Storage::Postgres) second = std::make_unique<ServerProcess>(Args());
+    ServerProcess& b = second ? *second : a;
     ASSERT_GT(a.Port(), 0);
     ASSERT_GT(b.Port(), 0);
     constexpr int kClients = 64, kAdds = 1000;
@@ -47,14 +52,14 @@ TEST_P(ProcessTest, SixtyFourClientsOnTwoServersAddUpExactly) {
             Client signin(c % 2 ? a.Port() : b.Port());
             Client client(c % 2 ? b.Port() : a.Port());
             if (signin.SignIn().empty()) {
-                ++failures;
+                if (failures++ == 0) ADD_FAILURE() << "sign-in failed: " << signin.lastError;
                 return;
             }
             client.token = signin.token;
             for (int i = 0; i < kAdds; ++i) {
                 auto [status, answer] = client.Send("POST", "/v1/db/Trees/treecount:increment", json{{"by", 1}});
                 if (status != 200) {
-                    if (failures++ == 0) ADD_FAILURE() << "first failure: " << status << " " << answer.dump();
+                    if (failures++ == 0) ADD_FAILURE() << "first failure: " << status << " " << answer;
                 }
             }
         });
@@ -65,7 +70,9 @@ TEST_P(ProcessTest, SixtyFourClientsOnTwoServersAddUpExactly) {
     reader.SignIn();
     EXPECT_EQ(reader.Send("GET", "/v1/db/Trees/treecount").second["value"], kClients * kAdds);
     EXPECT_EQ(a.StopWith(SIGTERM), 0);
-    EXPECT_EQ(b.StopWith(SIGTERM), 0);
+    if (second) {
+        EXPECT_EQ(second->StopWith(SIGTERM), 0);
+    }
 }
 
 TEST_P(ProcessTest, EveryAcknowledgedWriteSurvivesAKill) {
