@@ -129,7 +129,8 @@ void NodeRenderer::DrawImage(const Node& node, const Affine2D& world) {
     if (!sprite.empty()) {
         int width = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.topRight)));
         int height = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.bottomLeft)));
-        texture = art.Get(sprite, width, height);
+        double unitPixels = geometry->scale() * std::sqrt(std::abs(world.Determinant()));
+        texture = art.Get(sprite, width, height, unitPixels);
         if (texture == nullptr) {
             return;
         }

@@ -8,23 +8,12 @@
 #include <SDL_image.h>
 
 #include "platform/engine/Log.h"
+#include "platform/sdl/SvgRoot.h"
 
 namespace {
 
 // The smallest stand-in, as a share of the width asked for, before a sharper one is rasterised.
 constexpr double kSmallestStandIn = 0.7;
-
-// True when the text has an <svg> root that gives a viewBox, or a width and a height.
-bool HasPictureSize(const std::string& svg) {
-    std::size_t open = svg.find("<svg");
-    std::size_t close = open == std::string::npos ? open : svg.find('>', open);
-    if (close == std::string::npos) {
-        return false;
-    }
-    std::string root = svg.substr(open, close - open);
-    return root.find(" viewBox=") != std::string::npos ||
-           (root.find(" width=") != std::string::npos && root.find(" height=") != std::string::npos);
-}
 
 }  // namespace
 
@@ -39,15 +28,11 @@ void SvgCache::BeginFrame(std::uint64_t frame) {
 }
 
 std::string SvgCache::FitToSize(const std::string& svg, int width, int height) {
-    std::size_t open = svg.find("<svg");
-    std::size_t close = open == std::string::npos ? open : svg.find('>', open);
-    if (close == std::string::npos) {
+    std::optional<SvgRoot> found = SvgRoot::Of(svg);
+    if (!found || !found->Attribute("viewBox")) {
         return svg;
     }
-    std::string root = svg.substr(open, close - open);
-    if (root.find("viewBox") == std::string::npos) {
-        return svg;
-    }
+    std::string root = found->tag;
     // Drops the root's own size and alignment: only whole attributes, not stroke-width and the like.
     for (const char* name : {"width", "height", "preserveAspectRatio"}) {
         std::string attribute = std::string(" ") + name + "=";
@@ -62,7 +47,7 @@ std::string SvgCache::FitToSize(const std::string& svg, int width, int height) {
     }
     root += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
             "\" preserveAspectRatio=\"none\"";
-    return svg.substr(0, open) + root + svg.substr(close);
+    return svg.substr(0, found->begin) + root + svg.substr(found->end);
 }
 
 bool SvgCache::Exists(const std::string& name) {
@@ -87,13 +72,19 @@ const std::string* SvgCache::Source(const std::string& name, bool warnWhenMissin
     }
     std::ostringstream text;
     text << file.rdbuf();
+    std::optional<SvgRoot> root = SvgRoot::Of(text.str());
+    slicing[name] = root && root->ReadSlice().has_value();
     return &sources.emplace(name, text.str()).first->second;
 }
 
-const CachedTexture* SvgCache::Get(const std::string& name, int width, int height) {
+const CachedTexture* SvgCache::Get(const std::string& name, int width, int height, double unitPixels) {
     width = std::clamp(width, 1, 4096);
     height = std::clamp(height, 1, 4096);
-    Key key{name, width, height};
+    const std::string* source = Source(name, false);
+    auto slice = slicing.find(name);
+    bool sliced = source != nullptr && slice != slicing.end() && slice->second;
+    int corner = sliced ? static_cast<int>(std::lround(std::clamp(unitPixels, 0.01, 16.0) * 100.0)) : 0;
+    Key key{name, width, height, corner};
     if (const CachedTexture* cached = textures.Find(key)) {
         return cached->texture != nullptr ? cached : nullptr;
     }
@@ -119,7 +110,7 @@ const CachedTexture* SvgCache::Get(const std::string& name, int width, int heigh
     }
     pixelsLeft -= pixels;
     asked.erase(key);
-    SDL_Texture* texture = Rasterise(name, FitToSize(*svg, width, height), width, height);
+    SDL_Texture* texture = Rasterise(name, *svg, width, height, corner / 100.0);
     int w = 0;
     int h = 0;
     if (texture != nullptr) {
@@ -129,20 +120,32 @@ const CachedTexture* SvgCache::Get(const std::string& name, int width, int heigh
     return entry->texture != nullptr ? entry : nullptr;
 }
 
-SDL_Texture* SvgCache::Rasterise(const std::string& name, const std::string& svg, int width, int height) {
-    // SDL_image keeps hold of what it parsed from a text without a picture size; such text is
-    // refused before it gets there.
-    if (!HasPictureSize(svg)) {
-        Log::Get().warn("Art \"{0}\" could not be drawn: it is not an SVG picture with a size", name);
-        return nullptr;
-    }
-    SDL_RWops* stream = SDL_RWFromConstMem(svg.data(), static_cast<int>(svg.size()));
+SDL_Surface* SvgCache::Picture(const std::string& name, const std::string& svg, int width, int height) {
+    std::string fitted = FitToSize(svg, width, height);
+    SDL_RWops* stream = SDL_RWFromConstMem(fitted.data(), static_cast<int>(fitted.size()));
     SDL_Surface* surface = stream ? IMG_LoadSizedSVG_RW(stream, width, height) : nullptr;
     if (stream != nullptr) {
         SDL_RWclose(stream);
     }
     if (surface == nullptr) {
         Log::Get().warn("Art \"{0}\" could not be drawn: {1}", name, IMG_GetError());
+    }
+    return surface;
+}
+
+SDL_Texture* SvgCache::Rasterise(const std::string& name, const std::string& svg, int width, int height,
+                                 double cornerScale) {
+    std::optional<SvgRoot> root = SvgRoot::Of(svg);
+    // SDL_image keeps hold of what it parsed from a text without a picture size; such text is
+    // refused before it gets there.
+    if (!root || !root->HasPictureSize()) {
+        Log::Get().warn("Art \"{0}\" could not be drawn: it is not an SVG picture with a size", name);
+        return nullptr;
+    }
+    std::optional<SvgRoot::Slice> slice = cornerScale > 0.0 ? root->ReadSlice() : std::nullopt;
+    SDL_Surface* surface = slice ? Sliced(name, svg, *slice, width, height, cornerScale)
+                                 : Picture(name, svg, width, height);
+    if (surface == nullptr) {
         return nullptr;
     }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
@@ -153,4 +156,45 @@ SDL_Texture* SvgCache::Rasterise(const std::string& name, const std::string& svg
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     return texture;
+}
+
+SDL_Surface* SvgCache::Sliced(const std::string& name, const std::string& svg, const SvgRoot::Slice& slice,
+                              int width, int height, double cornerScale) {
+    // Corners never take more than the rectangle has room for.
+    double scale = std::min({cornerScale, width / static_cast<double>(slice.left + slice.right),
+                             height / static_cast<double>(slice.top + slice.bottom)});
+    int baseWidth = std::max(1, static_cast<int>(std::lround(slice.viewWidth * scale)));
+    int baseHeight = std::max(1, static_cast<int>(std::lround(slice.viewHeight * scale)));
+    SDL_Surface* base = Picture(name, svg, baseWidth, baseHeight);
+    if (base == nullptr) {
+        return nullptr;
+    }
+    // In the picture's own format: the linear stretch works only between surfaces of one format.
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, base->format->format);
+    if (target == nullptr) {
+        SDL_FreeSurface(base);
+        return nullptr;
+    }
+    auto edge = [scale](float units) { return static_cast<int>(std::lround(units * scale)); };
+    const int from[2][4] = {{0, edge(slice.left), baseWidth - edge(slice.right), baseWidth},
+                            {0, edge(slice.top), baseHeight - edge(slice.bottom), baseHeight}};
+    const int to[2][4] = {{0, edge(slice.left), width - edge(slice.right), width},
+                          {0, edge(slice.top), height - edge(slice.bottom), height}};
+    SDL_SetSurfaceBlendMode(base, SDL_BLENDMODE_NONE);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            SDL_Rect source{from[0][column], from[1][row], from[0][column + 1] - from[0][column], from[1][row + 1] - from[1][row]};
+            SDL_Rect place{to[0][column], to[1][row], to[0][column + 1] - to[0][column], to[1][row + 1] - to[1][row]};
+            if (source.w <= 0 || source.h <= 0 || place.w <= 0 || place.h <= 0) {
+                continue;
+            }
+            if (source.w == place.w && source.h == place.h) {
+                SDL_BlitSurface(base, &source, target, &place);
+            } else {
+                SDL_SoftStretchLinear(base, &source, target, &place);
+            }
+        }
+    }
+    SDL_FreeSurface(base);
+    return target;
 }

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 
+#include "platform/sdl/SvgRoot.h"
 #include "platform/sdl/TextureCache.h"
 
 // The game's SVG art rasterised at exactly the pixel size it is drawn, stretched to the node's
@@ -16,6 +17,8 @@
 // from frame to frame (a popup growing in) is drawn from a texture it already has at another size
 // until its size holds for two frames. Each frame may rasterise a budget of pixels; past it, older
 // sizes stand in until a later frame. The first picture of a frame is never held back.
+// Art that declares nine-slice borders (see SvgRoot) keeps its corners at the size the art gives
+// them, in canvas units, however large its rectangle grows.
 class SvgCache {
 public:
     // Pixels that may be rasterised in one frame before older sizes stand in.
@@ -25,9 +28,10 @@ public:
     SvgCache(SDL_Renderer* renderer, std::filesystem::path artFolder, std::size_t budgetBytes = 96u << 20);
 
     void BeginFrame(std::uint64_t frame);
-    // A texture showing the art at about width x height pixels; nullptr when the art is missing or
-    // broken (logged once per name).
-    const CachedTexture* Get(const std::string& name, int width, int height);
+    // A texture showing the art at width x height pixels; nullptr when the art is missing or
+    // broken (logged once per name). unitPixels is how many pixels a canvas unit takes where the
+    // art is drawn: it sizes the corners of sliced art.
+    const CachedTexture* Get(const std::string& name, int width, int height, double unitPixels = 1.0);
     // True when the art file exists.
     bool Exists(const std::string& name);
 
@@ -39,16 +43,24 @@ public:
     std::size_t textureBytes() const { return textures.bytes(); }
 
 private:
-    using Key = std::tuple<std::string, int, int>;
+    // Art, width, height and, for sliced art, the corner scale in hundredths of a pixel per unit.
+    using Key = std::tuple<std::string, int, int, int>;
 
     // The file's text, read once; nullptr when it cannot be read (warned about once, when asked).
     const std::string* Source(const std::string& name, bool warnWhenMissing);
-    SDL_Texture* Rasterise(const std::string& name, const std::string& svg, int width, int height);
+    SDL_Texture* Rasterise(const std::string& name, const std::string& svg, int width, int height, double cornerScale);
+    // The picture stretched to exactly width x height; nullptr (logged) when it cannot be drawn.
+    SDL_Surface* Picture(const std::string& name, const std::string& svg, int width, int height);
+    // The picture at width x height from nine pieces, its corners cornerScale pixels a unit.
+    SDL_Surface* Sliced(const std::string& name, const std::string& svg, const SvgRoot::Slice& slice, int width,
+                        int height, double cornerScale);
 
     SDL_Renderer* renderer;
     std::filesystem::path artFolder;
     TextureCache<Key> textures;
     std::map<std::string, std::string> sources;
+    // Whether each art read declares nine-slice borders.
+    std::map<std::string, bool> slicing;
     // Names without a file, and whether that has been logged.
     std::map<std::string, bool> missing;
     // Sizes asked for that had no texture yet, with the frame they were last asked in.

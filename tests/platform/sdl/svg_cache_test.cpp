@@ -72,6 +72,56 @@ TEST_F(SvgCacheTest, PastTheFrameBudgetAnOlderSizeStandsIn) {
     EXPECT_EQ(exact->width, 1000);
 }
 
+// A 100 x 100 picture, green with a blue 20-unit square in each corner, sliced 20 units in.
+constexpr const char* kFramed = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100" SLICE>
+<rect width="100" height="100" fill="#00ff00"/>
+<rect width="20" height="20" fill="#0000ff"/><rect x="80" width="20" height="20" fill="#0000ff"/>
+<rect y="80" width="20" height="20" fill="#0000ff"/><rect x="80" y="80" width="20" height="20" fill="#0000ff"/>
+</svg>)";
+
+TEST_F(SvgCacheTest, SlicedArtKeepsItsCornersWhileItStretches) {
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qf_svg_slice_test";
+    std::filesystem::create_directories(folder);
+    std::string framed = kFramed;
+    std::string sliced = framed;
+    sliced.replace(sliced.find("SLICE"), 5, "data-slice=\"20\"");
+    framed.replace(framed.find("SLICE"), 5, "");
+    std::ofstream(folder / "sliced.svg") << sliced;
+    std::ofstream(folder / "stretched.svg") << framed;
+    SvgCache cache(video->renderer(), folder);
+    cache.BeginFrame(1);
+
+    // Drawn 400 x 200 at two pixels a unit: sliced corners are 40 pixels, stretched ones 80 x 40.
+    auto colourAt = [&](const std::string& name, int x, int y) {
+        const CachedTexture* texture = cache.Get(name, 400, 200, 2.0);
+        EXPECT_NE(texture, nullptr);
+        SDL_Renderer* sdl = video->renderer();
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+        SDL_Rect whole{0, 0, 400, 200};
+        SDL_RenderCopy(sdl, texture->texture, nullptr, &whole);
+        std::uint8_t pixel[3] = {};
+        SDL_Rect one{x, y, 1, 1};
+        SDL_RenderReadPixels(sdl, &one, SDL_PIXELFORMAT_RGB24, pixel, 3);
+        return pixel[2] > 200 && pixel[1] < 50 ? 'b' : pixel[1] > 200 && pixel[2] < 50 ? 'g' : '?';
+    };
+    EXPECT_EQ(colourAt("sliced", 20, 20), 'b');
+    EXPECT_EQ(colourAt("sliced", 380, 180), 'b');
+    EXPECT_EQ(colourAt("sliced", 60, 20), 'g') << "past the corner: the edge";
+    EXPECT_EQ(colourAt("sliced", 20, 60), 'g');
+    EXPECT_EQ(colourAt("sliced", 200, 100), 'g');
+    EXPECT_EQ(colourAt("stretched", 60, 20), 'b');
+    EXPECT_EQ(colourAt("stretched", 20, 35), 'b');
+    // Too small for two whole corners: they shrink to share the room.
+    cache.BeginFrame(2);
+    cache.Get("sliced", 40, 40, 2.0);
+    cache.BeginFrame(3);
+    const CachedTexture* tiny = cache.Get("sliced", 40, 40, 2.0);
+    ASSERT_NE(tiny, nullptr);
+    EXPECT_EQ(tiny->width, 40);
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(SvgCacheTest, MissingArtIsNullAndKnownAsMissing) {
     EXPECT_EQ(GetIn(1, "no/such_art", 100, 100), nullptr);
     EXPECT_FALSE(art->Exists("no/such_art"));
