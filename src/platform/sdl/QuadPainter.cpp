@@ -43,6 +43,8 @@ void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& q, const U
     if (Upright(q)) {
         SDL_SetTextureColorMod(texture.texture, tint.r, tint.g, tint.b);
         SDL_SetTextureAlphaMod(texture.texture, tint.a);
+        bool solid = texture.opaque && tint.a == 255;
+        SDL_SetTextureBlendMode(texture.texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_Rect source{static_cast<int>(std::lround(uv.u0 * texture.width)), static_cast<int>(std::lround(uv.v0 * texture.height)),
                         std::max(1, static_cast<int>(std::lround((uv.u1 - uv.u0) * texture.width))),
                         std::max(1, static_cast<int>(std::lround((uv.v1 - uv.v0) * texture.height)))};
@@ -61,6 +63,7 @@ void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& q, const U
     }
     SDL_SetTextureColorMod(texture.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture.texture, 255);
+    SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
     SDL_Vertex vertices[4] = {
         {{q.topLeft.x, q.topLeft.y}, tint, {uv.u0, uv.v0}},
         {{q.topRight.x, q.topRight.y}, tint, {uv.u1, uv.v0}},
@@ -121,6 +124,7 @@ void QuadPainter::Radial(const CachedTexture* texture, const PixelQuad& q, float
     if (picture != nullptr) {
         SDL_SetTextureColorMod(picture, 255, 255, 255);
         SDL_SetTextureAlphaMod(picture, 255);
+        SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
     }
     SDL_RenderGeometry(renderer, picture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));

@@ -15,6 +15,23 @@ namespace {
 // The smallest stand-in, as a share of the width asked for, before a sharper one is rasterised.
 constexpr double kSmallestStandIn = 0.7;
 
+// True when every pixel of a 32-bit surface with alpha is fully opaque.
+bool Opaque(const SDL_Surface& surface) {
+    Uint32 alpha = surface.format->Amask;
+    if (surface.format->BytesPerPixel != 4 || alpha == 0) {
+        return false;
+    }
+    for (int y = 0; y < surface.h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface.pixels) + y * surface.pitch);
+        for (int x = 0; x < surface.w; ++x) {
+            if ((row[x] & alpha) != alpha) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 SvgCache::SvgCache(SDL_Renderer* renderer, std::filesystem::path artFolder, std::size_t budgetBytes)
@@ -110,13 +127,14 @@ const CachedTexture* SvgCache::Get(const std::string& name, int width, int heigh
     }
     pixelsLeft -= pixels;
     asked.erase(key);
-    SDL_Texture* texture = Rasterise(name, *svg, width, height, corner / 100.0);
+    bool opaque = false;
+    SDL_Texture* texture = Rasterise(name, *svg, width, height, corner / 100.0, opaque);
     int w = 0;
     int h = 0;
     if (texture != nullptr) {
         SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
     }
-    const CachedTexture* entry = textures.Insert(key, texture, w, h);
+    const CachedTexture* entry = textures.Insert(key, texture, w, h, opaque);
     return entry->texture != nullptr ? entry : nullptr;
 }
 
@@ -134,7 +152,7 @@ SDL_Surface* SvgCache::Picture(const std::string& name, const std::string& svg, 
 }
 
 SDL_Texture* SvgCache::Rasterise(const std::string& name, const std::string& svg, int width, int height,
-                                 double cornerScale) {
+                                 double cornerScale, bool& opaque) {
     std::optional<SvgRoot> root = SvgRoot::Of(svg);
     // SDL_image keeps hold of what it parsed from a text without a picture size; such text is
     // refused before it gets there.
@@ -148,6 +166,7 @@ SDL_Texture* SvgCache::Rasterise(const std::string& name, const std::string& svg
     if (surface == nullptr) {
         return nullptr;
     }
+    opaque = Opaque(*surface);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {

@@ -48,7 +48,9 @@ private:
 
     // The file's text, read once; nullptr when it cannot be read (warned about once, when asked).
     const std::string* Source(const std::string& name, bool warnWhenMissing);
-    SDL_Texture* Rasterise(const std::string& name, const std::string& svg, int width, int height, double cornerScale);
+    // A texture of the art; opaque tells whether every pixel of it is.
+    SDL_Texture* Rasterise(const std::string& name, const std::string& svg, int width, int height, double cornerScale,
+                           bool& opaque);
     // The picture stretched to exactly width x height; nullptr (logged) when it cannot be drawn.
     SDL_Surface* Picture(const std::string& name, const std::string& svg, int width, int height);
     // The picture at width x height from nine pieces, its corners cornerScale pixels a unit.

@@ -12,6 +12,8 @@ struct CachedTexture {
     int width = 0;
     int height = 0;
     std::uint64_t lastUse = 0;
+    // Every pixel fully opaque: drawn without blending, which the software renderer does much faster.
+    bool opaque = false;
 };
 
 // Textures made on demand and kept while they are used. Past its byte budget the cache frees the
@@ -38,10 +40,10 @@ public:
     }
 
     // Takes ownership of texture (which may be null to remember a failure) and evicts past the budget.
-    const CachedTexture* Insert(const Key& key, SDL_Texture* texture, int width, int height) {
+    const CachedTexture* Insert(const Key& key, SDL_Texture* texture, int width, int height, bool opaque = false) {
         Erase(key);
         CachedTexture& entry = entries[key];
-        entry = {texture, width, height, currentFrame};
+        entry = {texture, width, height, currentFrame, opaque};
         used += Bytes(entry);
         Evict();
         return &entries.at(key);

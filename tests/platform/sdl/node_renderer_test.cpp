@@ -66,6 +66,24 @@ TEST_F(NodeRendererTest, ColourAlphaBlendsOverWhatIsBelow) {
     EXPECT_EQ(c[0], c[2]);
 }
 
+TEST_F(NodeRendererTest, AnOpaquePictureStillFades) {
+    Box("Under", {540.0f, 960.0f}, {1080.0f, 1920.0f}, kWhite);
+    Node* sky = scene.CreateNode("Sky");
+    sky->SetLocalPosition({540.0f, 960.0f});
+    sky->SetSize({1080.0f, 1920.0f});
+    Image* picture = sky->AddComponent<Image>("sky");
+    Draw();
+    Draw();
+    ASSERT_TRUE(art->Get("sky", 540, 960)->opaque);
+    Rgb solid = AtCanvas(100.0f, 1800.0f);
+    picture->color.a = 0.5f;
+    Draw();
+    Rgb faded = AtCanvas(100.0f, 1800.0f);
+    for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_NEAR(faded[channel], (solid[channel] + 255) / 2, 3) << channel;
+    }
+}
+
 struct FillCase {
     const char* name;
     FillDirection direction;
