@@ -308,9 +308,7 @@ Response DatabaseApi::Put(const ServiceContext& ctx, const std::string& uid, con
     if (write.kind == AccessRules::Write::RaiseBoost && !ifMatch) {
         return Reply::Error(403, "raising another player's Boost needs if-match with the tag that was read");
     }
-    return ctx.TransactAs(
-        uid,
-        [&](SqlTransaction& tx) {
+    auto work = [&](SqlTransaction& tx) {
         if (ifMatch) {
             nlohmann::json current = TreeStore::Read(tx, Join(path));
             if (write.kind != AccessRules::Write::Owner) current = AccessRules::OtherPlayerView(Rest(path), current);
@@ -318,8 +316,8 @@ Response DatabaseApi::Put(const ServiceContext& ctx, const std::string& uid, con
         }
         if (auto refusal = Apply(tx, uid, write)) return *refusal;
         return TagReply(AccessRules::Stored(write.value));
-        },
-        "users/" + path[1]);
+    };
+    return ctx.TransactAs(uid, work, "users/" + path[1]);
 }
 
 Response DatabaseApi::Patch(const ServiceContext& ctx, const std::string& uid, const Path& path,
@@ -336,15 +334,13 @@ Response DatabaseApi::Patch(const ServiceContext& ctx, const std::string& uid, c
         }
         writes.push_back(std::move(write));
     }
-    return ctx.TransactAs(
-        uid,
-        [&](SqlTransaction& tx) {
-            for (const auto& write : writes) {
-                if (auto refusal = Apply(tx, uid, write)) return *refusal;
-            }
-            return TagReply(AccessRules::Stored(TreeStore::Read(tx, Join(path))));
-        },
-        "users/" + path[1]);
+    auto work = [&](SqlTransaction& tx) {
+        for (const auto& write : writes) {
+            if (auto refusal = Apply(tx, uid, write)) return *refusal;
+        }
+        return TagReply(AccessRules::Stored(TreeStore::Read(tx, Join(path))));
+    };
+    return ctx.TransactAs(uid, work, "users/" + path[1]);
 }
 
 Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& uid, const Path& path,
@@ -377,7 +373,7 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
     }
     if (path.size() == 3 && path[0] == "users" && path[1] == uid && (path[2] == kTrees || path[2] == "Boost")) {
         if (magnitude > AccessRules::kMaxBoost) return Reply::Error(400, "by is out of range");
-        return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+        auto work = [&](SqlTransaction& tx) {
             std::string at = Join(path);
             nlohmann::json current = TreeStore::ReadLeaf(tx, at);
             if (!current.is_null() && !current.is_number()) return Reply::Error(400, at + " does not hold a number");
@@ -394,7 +390,8 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
             TreeStore::Write(tx, at, next);
             if (path[2] == kTrees) SyncRank(tx, uid, &next);
             return Reply::Json(200, {{"before", current.is_null() ? nlohmann::json(0) : current}, {"after", next}});
-        }, "users/" + uid);
+        };
+        return ctx.TransactAs(uid, work, "users/" + uid);
     }
     return Reply::Error(403, "only Trees/treecount and the caller's own totaltrees and Boost can be incremented");
 }
