@@ -131,6 +131,21 @@ TEST_F(QuillfernRun, DrawsTheMainScreenAndSavesTheGameOnQuit) {
     EXPECT_NE(save.find("\"restaurant\""), std::string::npos) << "the saved game: " << save.substr(0, 200);
 }
 
+TEST_F(QuillfernRun, AScriptedTapOpensTheSettings) {
+    std::ofstream(folder / "session.txt") << "# open the settings once the main screen is up\n9.5 tap SettingsButton\n";
+    ProgramRun run = Quillfern({"--headless", "--backend", "off", "--data-dir", (folder / "data").string(), "--script",
+                                (folder / "session.txt").string(), "--seconds", "10"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("Script line 2: tap \"SettingsButton\""), std::string::npos) << run.output;
+    std::ifstream events(folder / "data" / "analytics.jsonl");
+    std::string line;
+    bool shown = false;
+    while (std::getline(events, line)) {
+        shown = shown || line.find("\"value\":\"Settings\"") != std::string::npos;
+    }
+    EXPECT_TRUE(shown) << "the settings screen reported its visit";
+}
+
 TEST_F(QuillfernRun, ABrokenConfigurationFileStopsTheGameWithAMessage) {
     std::filesystem::create_directories(folder / "assets" / "config");
     std::ofstream(folder / "assets" / "config" / "configuration.json") << "{\"general\": ";
