@@ -15,7 +15,9 @@
 
 // Sound through SDL2_mixer: channel 0 is kept for the looping music, the others play effects
 // over each other. Every built-in clip is synthesised the first time it plays; a sound file of
-// the same name replaces it. Muting music keeps it running silently, so it resumes in place.
+// the same name replaces it (a file that cannot be read leaves the built-in clip, or no clip for a
+// name of its own). Muting music keeps it running silently, so it resumes in place; asking for
+// the music that already plays changes nothing.
 class SdlAudioPlayer : public AudioPlayer {
 public:
     // Mixer channels; channel 0 is the music's.
