@@ -7,6 +7,8 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "platform/art/FigureLibrary.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Controller.h"
@@ -29,9 +31,15 @@ public:
 
 class GameLoopTest : public testing::Test {
 protected:
+    // Headless ignores the window's events; a window on the dummy driver takes them like a desktop one.
+    virtual bool Headless() const { return true; }
+
     void SetUp() override {
         std::string error;
-        video = SdlVideo::Open({540, 960, true, "test"}, &error);
+        if (!Headless()) {
+            setenv("SDL_VIDEODRIVER", "dummy", 1);
+        }
+        video = SdlVideo::Open({540, 960, Headless(), "test"}, &error);
         ASSERT_TRUE(video) << error;
         scenes.Register("Test", [this](Scene& scene) {
             scene.CreateNode("Journal")->AddComponent<Journal>()->entries = &entries;
@@ -47,6 +55,8 @@ protected:
     }
     void TearDown() override {
         loop.reset();
+        video.reset();
+        unsetenv("SDL_VIDEODRIVER");
         std::filesystem::remove(shot);
     }
 
@@ -113,6 +123,81 @@ TEST_F(GameLoopTest, QuittingFromOutsideEndsTheFrameWithPauseAndQuit) {
     EXPECT_FALSE(loop->Frame());
     EXPECT_EQ(entries, (std::vector<std::string>{"pause", "quit"}));
     EXPECT_TRUE(scenes.isQuitting());
+}
+
+class WindowedGameLoopTest : public GameLoopTest {
+protected:
+    bool Headless() const override { return false; }
+
+    static void Push(SDL_Event event) {
+        event.common.timestamp = SDL_GetTicks();
+        ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+    }
+    static void WindowEvent(Uint8 what) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        Push(event);
+    }
+    static void Key(SDL_Keycode key, Uint16 modifiers = KMOD_NONE) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = key;
+        event.key.keysym.mod = modifiers;
+        Push(event);
+    }
+    static void Click(int x, int y) {
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = x;
+            event.button.y = y;
+            Push(event);
+        }
+    }
+};
+
+TEST_F(WindowedGameLoopTest, LosingFocusOrMinimisingPausesUntilTheWindowIsBack) {
+    MakeLoop("", -1.0);
+    ASSERT_TRUE(loop->Frame());
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    ASSERT_TRUE(loop->Frame());
+    double pausedAt = loop->playTime();
+    ASSERT_TRUE(loop->Frame());
+    EXPECT_EQ(loop->playTime(), pausedAt) << "play time stands still while paused";
+    WindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    WindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    ASSERT_TRUE(loop->Frame());
+    EXPECT_TRUE(scenes.isPaused()) << "still minimised";
+    WindowEvent(SDL_WINDOWEVENT_RESTORED);
+    ASSERT_TRUE(loop->Frame());
+    EXPECT_FALSE(scenes.isPaused());
+    EXPECT_EQ(entries, (std::vector<std::string>{"pause", "resume"}));
+}
+
+TEST_F(WindowedGameLoopTest, ClicksArrowKeysAndCtrlQReachTheGame) {
+    MakeLoop("", -1.0);
+    ASSERT_TRUE(loop->Frame());
+    Click(270, 480);    // the middle of the window: the button
+    Click(20, 20);      // nothing there
+    ASSERT_TRUE(loop->Frame());
+    Key(SDLK_LEFT);
+    Key(SDLK_q);        // a plain q does nothing
+    ASSERT_TRUE(loop->Frame());
+    Key(SDLK_q, KMOD_LCTRL);
+    EXPECT_FALSE(loop->Frame());
+    EXPECT_EQ(entries, (std::vector<std::string>{"Go at 2", "swipe left", "pause", "quit"}));
+}
+
+TEST_F(WindowedGameLoopTest, ClosingTheWindowSavesLikeAPauseAndQuits) {
+    MakeLoop("", -1.0);
+    ASSERT_TRUE(loop->Frame());
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_FALSE(loop->Frame());
+    EXPECT_EQ(entries, (std::vector<std::string>{"pause", "quit"}));
 }
 
 }  // namespace
