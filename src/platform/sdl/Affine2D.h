@@ -18,13 +18,16 @@ struct Affine2D {
 
     // The node's own placement in its parent's space: position, rotation, scale and facing.
     static Affine2D Local(const Node& node);
+    // Moves points by (x, y).
     static Affine2D Translation(double x, double y);
+    // Scales along the axes; a negative factor mirrors.
     static Affine2D Scaling(double x, double y);
     // Counter-clockwise by degrees when y points up (clockwise when y points down).
     static Affine2D Rotation(double degrees);
 
     // This map applied after inner: (this * inner)(p) = this(inner(p)).
     Affine2D Then(const Affine2D& inner) const;
+    // Where the map takes a point.
     Vec2 Apply(Vec2 point) const;
     // The point that maps to `point`; nothing when the map collapses space.
     std::optional<Vec2> Invert(Vec2 point) const;

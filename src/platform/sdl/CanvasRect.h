@@ -11,6 +11,7 @@ struct CanvasRect {
     float width = 0.0f;
     float height = 0.0f;
 
+    // The rectangle the node's size and pivot give it.
     static CanvasRect OfNode(const Node& node);
 
     float right() const { return left + width; }

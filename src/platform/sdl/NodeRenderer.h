@@ -27,6 +27,7 @@ struct Affine2D;
 // Text when it has one, with a caret while it has the focus.
 class NodeRenderer {
 public:
+    // Draws with renderer from the caches; figures may be null (figures are then not drawn).
     NodeRenderer(SDL_Renderer* renderer, SvgCache& art, TextCache& texts, const FigureLibrary* figures);
 
     // Draws the tree under root into the geometry's viewport. pressed (may be null) is the node

@@ -31,6 +31,7 @@ public:
     // Runs for each swipe.
     std::function<void(SwipeDirection)> onSwipe;
 
+    // A finger or the mouse button comes down, moves and lifts, at canvas points of the tree under root.
     void Press(Node& root, Vec2 point, double time);
     void Move(Node& root, Vec2 point, double time);
     void Release(Node& root, Vec2 point, double time);

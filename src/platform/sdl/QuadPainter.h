@@ -30,6 +30,7 @@ public:
 
     // The uv part of the texture onto the quad, tinted.
     void Draw(const CachedTexture& texture, const PixelQuad& quad, const UvRect& uv, SDL_Color tint);
+    // Flat colour over the quad.
     void Fill(const PixelQuad& quad, SDL_Color color);
     // A pie cut of the picture (or of flat colour when texture is null): from twelve o'clock,
     // clockwise, `amount` of a full turn.

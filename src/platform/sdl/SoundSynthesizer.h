@@ -16,6 +16,7 @@ public:
 
     // Every built-in clip name: the effects the game plays, then the music loop.
     static const std::vector<std::string>& ClipNames();
+    // True for a name the synthesiser makes (case-sensitive).
     static bool IsBuiltIn(const std::string& name);
     // The named clip's samples; empty for a name that is not built in. The music loop's end joins
     // its start without a click.

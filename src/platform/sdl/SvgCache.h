@@ -27,6 +27,7 @@ public:
     // Art names are paths below artFolder without ".svg", such as "monkey" or "ui/panel".
     SvgCache(SDL_Renderer* renderer, std::filesystem::path artFolder, std::size_t budgetBytes = 96u << 20);
 
+    // Starts a frame: a new rasterising budget, and the frame that uses are stamped with.
     void BeginFrame(std::uint64_t frame);
     // A texture showing the art at width x height pixels; nullptr when the art is missing or
     // broken (logged once per name). unitPixels is how many pixels a canvas unit takes where the

@@ -23,6 +23,7 @@ class TapScript {
 public:
     // The steps sorted by time; nothing, with *error naming the line, when a line is not understood.
     static std::optional<TapScript> Parse(const std::string& text, std::string* error);
+    // Parse, from a file; the error names the file.
     static std::optional<TapScript> Load(const std::string& path, std::string* error);
 
     // Takes out the steps due at or before playTime, in order.

@@ -31,6 +31,7 @@ struct TextKey {
 // unused past the budget.
 class TextCache {
 public:
+    // Textures for renderer, in the faces of fonts, kept within budgetBytes.
     TextCache(SDL_Renderer* renderer, FontLibrary& fonts, std::size_t budgetBytes = 32u << 20);
 
     void BeginFrame(std::uint64_t frame) { blocks.BeginFrame(frame); }
@@ -42,6 +43,7 @@ public:
     std::size_t textureBytes() const { return blocks.bytes(); }
 
 private:
+    // Lays out and renders one block; its size goes to width and height.
     SDL_Texture* Render(const TextKey& key, int& width, int& height);
 
     SDL_Renderer* renderer;
