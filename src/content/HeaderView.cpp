@@ -76,7 +76,7 @@ void BuildHeader(Node& root, const GameSceneServices& scene) {
 void BuildFooter(Node& root, const GameSceneServices& scene) {
     GameManager* hub = scene.hub;
     Node* footer = ViewKit::Group(root, "Footer", {}, {Layout::kWidth, Layout::kFooterHeight});
-    Image* bar = ViewKit::Sprite(*footer, "Bar", "ui/header_bar", {540.0f, 100.0f}, {1080.0f, 250.0f});
+    Image* bar = ViewKit::Sprite(*footer, "Bar", "ui/header_bar", {540.0f, 125.0f}, {1080.0f, 290.0f});
     bar->node()->SetRotation(180.0f);
 
     constexpr float kRow = 128.0f;
