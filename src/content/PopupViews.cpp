@@ -168,7 +168,7 @@ InfoScreenCotroller* BuildInfo(Node& canvas, GameManager& hub, const GameService
     Body(*panel, "About",
          "Every tree coin you earn grows part of a real tree. When a whole tree is grown, our partner "
          "plants it. These are the trees players have planted together.",
-         {0.0f, -90.0f}, {800.0f, 360.0f}, 36.0f);
+         {0.0f, -90.0f}, {700.0f, 360.0f}, 36.0f);
     Button* visit = ViewKit::PushButton(*panel, "VisitUsButton", "ui/button_blue", {0.0f, -380.0f}, {580.0f, 110.0f},
                                         "Visit Us");
     visit->onClick.Subscribe([info] { info->ClickOnVisitUs(); });
