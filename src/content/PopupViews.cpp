@@ -90,8 +90,8 @@ std::pair<Button*, Button*> SwitchRow(Node& panel, const std::string& name, cons
     ViewKit::Sprite(panel, name + "Icon", icon, {-330.0f, y}, {96.0f, 96.0f});
     ViewKit::Label(panel, name + "Name", name, {-170.0f, y}, {220.0f, 70.0f}, 46.0f, Palette::kBark,
                    TextAlignment::Left);
-    Button* on = ViewKit::PushButton(panel, name + "On", kSwitchLit, {90.0f, y}, {200.0f, 92.0f}, "On", 40.0f);
-    Button* off = ViewKit::PushButton(panel, name + "Off", kSwitchUnlit, {310.0f, y}, {200.0f, 92.0f}, "Off", 40.0f);
+    Button* on = ViewKit::PushButton(panel, name + "On", kSwitchLit, {70.0f, y}, {180.0f, 92.0f}, "On", 40.0f);
+    Button* off = ViewKit::PushButton(panel, name + "Off", kSwitchUnlit, {270.0f, y}, {180.0f, 92.0f}, "Off", 40.0f);
     return {on, off};
 }
 
