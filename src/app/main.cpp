@@ -9,6 +9,7 @@
 #include "app/CommandLine.h"
 #include "content/Scenes.h"
 #include "economy/Configuration.h"
+#include "platform/analytics/FanOutAnalyticsProvider.h"
 #include "platform/analytics/JsonLinesAnalyticsProvider.h"
 #include "platform/art/FigureLibrary.h"
 #include "platform/engine/Clock.h"
@@ -83,11 +84,13 @@ int main(int argc, char** argv) {
     if (!store) {
         return Fail("the saved game cannot be opened: " + error);
     }
-    JsonLinesAnalyticsProvider analytics(dataDir / JsonLinesAnalyticsProvider::kFileName);
+    JsonLinesAnalyticsProvider analyticsFile(dataDir / JsonLinesAnalyticsProvider::kFileName);
     std::unique_ptr<Backend> backend = MakeBackend(options->backend, dataDir.string(), &error);
     if (!backend) {
         return Fail("no backend: " + error);
     }
+    // Events stay in the local file and also go to the backend's intake once signed in.
+    FanOutAnalyticsProvider analytics({&analyticsFile, &backend->Analytics()});
     if (!options->link.empty()) {
         backend->Links().ReceiveLink(options->link);
     }
