@@ -14,10 +14,23 @@ constexpr size_t kUnguessableCode = 24;
 constexpr size_t kShortCode = 8;
 constexpr size_t kMaxText = 512;
 
+// The game's colours, so a shared link lands on a page that looks like the game.
+const char* const kPageStyle =
+    "<style>\n"
+    "body{margin:0;min-height:100vh;display:flex;flex-direction:column;align-items:center;justify-content:center;"
+    "font-family:'DejaVu Sans',Verdana,sans-serif;color:#4a2e14;text-align:center;"
+    "background:linear-gradient(#8fd3f4 0%,#c6eaf9 60%,#7cc24a 60%,#5a9a34 100%)}\n"
+    "h1{font-size:3.2em;margin:.2em;color:#f6b81e;text-shadow:0 3px 0 #7a4a1c,0 0 12px #fff}\n"
+    "#world-total{font-size:1.4em;background:#fff6df;border:4px solid #b0742e;border-radius:24px;"
+    "padding:.6em 1.2em;margin:.6em}\n"
+    "#open{display:inline-block;margin-top:.6em;padding:.7em 2em;border-radius:40px;background:#5dbb3a;"
+    "color:#fff;font-weight:bold;font-size:1.3em;text-decoration:none;box-shadow:0 5px 0 #3c7f24}\n"
+    "</style>\n";
+
 std::string PageStart(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           LinksApi::EscapeHtml(title) + "</title>\n";
+           LinksApi::EscapeHtml(title) + "</title>\n" + kPageStyle;
 }
 
 }  // namespace
