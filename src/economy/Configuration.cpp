@@ -5,13 +5,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
 #include "economy/ManagerSkillRules.h"
+#include "platform/engine/FileText.h"
 
 namespace {
 
@@ -337,17 +336,15 @@ void ReadReward(FieldReader& reader, Configuration::Reward& reward) {
 }  // namespace
 
 std::optional<Configuration> Configuration::Load(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
         if (error != nullptr) {
             *error = "cannot open the tuning file " + path;
         }
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
     std::string problem;
-    auto configuration = FromJson(text.str(), &problem);
+    auto configuration = FromJson(*text, &problem);
     if (!configuration && error != nullptr) {
         *error = path + ": " + problem;
     }

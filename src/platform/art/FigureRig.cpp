@@ -1,14 +1,13 @@
 #include "platform/art/FigureRig.h"
 
 #include "platform/art/RigReader.h"
+#include "platform/engine/FileText.h"
 
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <numbers>
-#include <sstream>
 
 std::optional<FigureRig> FigureRig::Parse(const std::string& text, const std::string& name,
     const std::string& source, std::string& error) {
@@ -22,14 +21,12 @@ std::optional<FigureRig> FigureRig::Parse(const std::string& text, const std::st
 
 std::optional<FigureRig> FigureRig::Load(const std::filesystem::path& folder, std::string& error) {
     const std::filesystem::path file = folder / "rig.json";
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
         error = file.string() + ": cannot be read";
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    std::optional<FigureRig> rig = Parse(text.str(), folder.filename().string(), file.string(), error);
+    std::optional<FigureRig> rig = Parse(*text, folder.filename().string(), file.string(), error);
     if (!rig) {
         return std::nullopt;
     }

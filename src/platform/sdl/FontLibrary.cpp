@@ -1,10 +1,10 @@
 #include "platform/sdl/FontLibrary.h"
 
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include <fontconfig/fontconfig.h>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 
 std::string FontLibrary::FindWithFontconfig(const std::string& family, bool bold) {
@@ -40,14 +40,12 @@ bool FontLibrary::Read(const std::string& requested, bool bold, std::string& int
         *error = std::string("fontconfig finds no font for ") + kFamily + (bold ? " Bold" : "");
         return false;
     }
-    std::ifstream stream(file, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << stream.rdbuf();
-    if (!stream || bytes.str().empty()) {
+    std::optional<std::string> bytes = ReadWholeFile(file);
+    if (!bytes || bytes->empty()) {
         *error = "cannot read the font file " + file;
         return false;
     }
-    into = bytes.str();
+    into = std::move(*bytes);
     Log::Get().info("{0} font: {1}", bold ? "Bold" : "Regular", file);
     return true;
 }

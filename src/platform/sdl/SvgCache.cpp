@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <utility>
 
 #include <SDL_image.h>
 
+#include "platform/engine/FileText.h"
 #include "platform/engine/Log.h"
 #include "platform/sdl/SvgRoot.h"
 
@@ -82,16 +82,14 @@ const std::string* SvgCache::Source(const std::string& name, bool warnWhenMissin
         }
         return nullptr;
     }
-    std::ifstream file(artFolder / (name + ".svg"), std::ios::binary);
-    if (!file) {
+    std::optional<std::string> text = ReadWholeFile(artFolder / (name + ".svg"));
+    if (!text) {
         missing.emplace(name, false);
         return Source(name, warnWhenMissing);
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::optional<SvgRoot> root = SvgRoot::Of(text.str());
+    std::optional<SvgRoot> root = SvgRoot::Of(*text);
     slicing[name] = root && root->ReadSlice().has_value();
-    return &sources.emplace(name, text.str()).first->second;
+    return &sources.emplace(name, std::move(*text)).first->second;
 }
 
 const CachedTexture* SvgCache::Get(const std::string& name, int width, int height, double unitPixels) {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "platform/engine/FileText.h"
 namespace {
 
 std::string Trim(const std::string& text) {
@@ -108,16 +108,14 @@ std::optional<TapScript> TapScript::Parse(const std::string& text, std::string* 
 }
 
 std::optional<TapScript> TapScript::Load(const std::string& path, std::string* error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::optional<std::string> text = ReadWholeFile(path);
+    if (!text) {
         if (error != nullptr) {
             *error = "cannot read " + path;
         }
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    std::optional<TapScript> script = Parse(text.str(), error);
+    std::optional<TapScript> script = Parse(*text, error);
     if (!script && error != nullptr) {
         *error = path + ": " + *error;
     }
