@@ -9,7 +9,7 @@
 #include <string>
 
 #include "economy/Configuration.h"
-#include "economy/DataManager.h"
+#include "hub/DataManager.h"
 #include "economy/DatabaseJson.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"

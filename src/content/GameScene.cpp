@@ -1,8 +1,8 @@
 #include "content/GameScene.h"
 
 #include "content/GameSceneParts.h"
-#include "economy/DataManager.h"
-#include "economy/GameManager.h"
+#include "hub/DataManager.h"
+#include "hub/GameManager.h"
 #include "economy/GameProcess.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"

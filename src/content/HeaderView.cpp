@@ -4,7 +4,7 @@
 #include "content/GameSceneParts.h"
 #include "content/Layout.h"
 #include "content/ViewKit.h"
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "platform/engine/Vec2.h"
 
 // Where the parts of the screens sit on the 1080 x 1920 portrait canvas (origin bottom left,

@@ -6,7 +6,7 @@
 #include "content/PopupEntrance.h"
 #include "content/SelfClosingPanel.h"
 #include "content/ViewKit.h"
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"

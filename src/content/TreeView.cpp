@@ -6,7 +6,7 @@
 #include "content/Palette.h"
 #include "content/TreeLayout.h"
 #include "content/ViewKit.h"
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "managers/ManagerController.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "economy/Database.h"
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "economy/GameProcess.h"
 #include "economy/GameUtilities.h"
 #include "managers/ManagerController.h"

@@ -1,6 +1,6 @@
 #include "shell/InfoScreenCotroller.h"
 
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/system/SystemServices.h"

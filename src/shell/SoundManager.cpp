@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "economy/DataManager.h"
+#include "hub/DataManager.h"
 #include "platform/audio/AudioPlayer.h"
 #include "shell/SettingPopup.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "world/TreeLooks.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "world/TreeLooks.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 #include "economy/GameProcess.h"
 #include "economy/GameUtilities.h"
 #include "economy/Rounding.h"

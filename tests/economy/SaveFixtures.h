@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "economy/Configuration.h"
-#include "economy/DataManager.h"
+#include "hub/DataManager.h"
 #include "platform/engine/Scene.h"
 
 // The tuning values the save record reads: its key, the start money and the barrier step.

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "economy/DataManager.h"
+#include "hub/DataManager.h"
 #include "economy/DatabaseJson.h"
 #include "economy/GameUtilities.h"
 #include "economy/SaveFixtures.h"

@@ -1,4 +1,4 @@
-#include "economy/GameManager.h"
+#include "hub/GameManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/Configuration.h"
-#include "economy/DataManager.h"
+#include "hub/DataManager.h"
 #include "economy/Database.h"
 #include "economy/GameUtilities.h"
 #include "economy/Rounding.h"

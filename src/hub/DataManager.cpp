@@ -1,4 +1,4 @@
-#include "economy/DataManager.h"
+#include "hub/DataManager.h"
 
 #include "economy/Configuration.h"
 #include "economy/DatabaseJson.h"
