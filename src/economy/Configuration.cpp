@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "economy/JsonReader.h"
 #include "economy/ManagerSkillRules.h"
 #include "platform/engine/FileText.h"
 
@@ -16,78 +17,64 @@ namespace {
 
 using nlohmann::json;
 
-// Walks one JSON object and copies its fields into a record. The first problem found is kept with
-// the full path of the field, so a designer sees at once which value to fix.
+// Walks one JSON object of the tuning file and copies its fields into a record; every field must be
+// present. The first problem found is kept with the full path of the field, so a designer sees at
+// once which value to fix.
 class FieldReader {
 public:
-    FieldReader(const json& object, std::string path, std::string& error)
-        : object(object), path(std::move(path)), error(error) {}
-
-    bool Failed() const { return !error.empty(); }
+    FieldReader(JsonReader& in, const json& object) : in(in), object(object) {}
 
     void Read(const char* name, int& out) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        ReadInt(*value, FieldPath(name), out);
+        Field(name, [&](const json& value) { ReadInt(value, out); });
     }
 
     void Read(const char* name, float& out) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        if (!value->is_number()) {
-            Fail(FieldPath(name) + ": expected a number");
-            return;
-        }
-        auto number = value->get<double>();
-        if (!(std::fabs(number) <= static_cast<double>(FLT_MAX))) {
-            Fail(FieldPath(name) + ": out of range for a single-precision number");
-            return;
-        }
-        out = static_cast<float>(number);
+        Field(name, [&](const json& value) {
+            if (!value.is_number()) {
+                in.Fail("expected a number");
+                return;
+            }
+            auto number = value.get<double>();
+            if (!(std::fabs(number) <= static_cast<double>(FLT_MAX))) {
+                in.Fail("out of range for a single-precision number");
+                return;
+            }
+            out = static_cast<float>(number);
+        });
     }
 
     void Read(const char* name, double& out) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        if (!value->is_number()) {
-            Fail(FieldPath(name) + ": expected a number");
-            return;
-        }
-        out = value->get<double>();
+        Field(name, [&](const json& value) {
+            if (!value.is_number()) {
+                in.Fail("expected a number");
+                return;
+            }
+            out = value.get<double>();
+        });
     }
 
     void Read(const char* name, std::string& out) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        if (!value->is_string()) {
-            Fail(FieldPath(name) + ": expected a text");
-            return;
-        }
-        out = value->get<std::string>();
+        Field(name, [&](const json& value) {
+            if (!value.is_string()) {
+                in.Fail("expected a text");
+                return;
+            }
+            out = value.get<std::string>();
+        });
     }
 
     void Read(const char* name, Color& out) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        std::optional<Color> color;
-        if (value->is_string()) {
-            color = Color::FromHex(value->get<std::string>());
-        }
-        if (!color) {
-            Fail(FieldPath(name) + ": expected a colour \"#RRGGBBAA\" or \"#RRGGBB\"");
-            return;
-        }
-        out = *color;
+        Field(name, [&](const json& value) {
+            std::optional<Color> color;
+            if (value.is_string()) {
+                color = Color::FromHex(value.get<std::string>());
+            }
+            if (!color) {
+                in.Fail("expected a colour \"#RRGGBBAA\" or \"#RRGGBB\"");
+                return;
+            }
+            out = *color;
+        });
     }
 
     void Read(const char* name, Experience& out) {
@@ -100,20 +87,18 @@ public:
     }
 
     void Read(const char* name, std::vector<int>& out) {
-        ReadArray(name, out, [this](const json& element, const std::string& elementPath, int& item) {
-            ReadInt(element, elementPath, item);
-        });
+        ReadArray(name, out, [this](const json& element, int& item) { ReadInt(element, item); });
     }
 
     // A table of records: each element must be an object, read by readRecord.
     template <class T>
     void Read(const char* name, std::vector<T>& out, const std::function<void(FieldReader&, T&)>& readRecord) {
-        ReadArray(name, out, [this, &readRecord](const json& element, const std::string& elementPath, T& item) {
+        ReadArray(name, out, [this, &readRecord](const json& element, T& item) {
             if (!element.is_object()) {
-                Fail(elementPath + ": expected an object");
+                in.Fail("expected an object");
                 return;
             }
-            FieldReader reader(element, elementPath, error);
+            FieldReader reader(in, element);
             readRecord(reader, item);
         });
     }
@@ -121,105 +106,84 @@ public:
     // A nested group: must be an object, read by readGroup.
     template <class T>
     void Read(const char* name, T& out, const std::function<void(FieldReader&, T&)>& readGroup) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        if (!value->is_object()) {
-            Fail(FieldPath(name) + ": expected an object");
-            return;
-        }
-        FieldReader reader(*value, FieldPath(name), error);
-        readGroup(reader, out);
+        Field(name, [&](const json& value) {
+            if (!value.is_object()) {
+                in.Fail("expected an object");
+                return;
+            }
+            FieldReader reader(in, value);
+            readGroup(reader, out);
+        });
     }
 
 private:
+    JsonReader& in;
     const json& object;
-    std::string path;
-    std::string& error;
 
-    std::string FieldPath(const char* name) const { return path.empty() ? std::string(name) : path + "." + name; }
-
-    void Fail(const std::string& message) {
-        if (error.empty()) {
-            error = message;
+    // Enters name in the path while read takes its value; nothing once an earlier field failed.
+    template <class ReadValue>
+    void Field(const char* name, ReadValue read) {
+        if (in.Failed()) {
+            return;
         }
+        JsonReader::Scope scope(in, name);
+        const json* value = JsonReader::Find(object, name);
+        if (value == nullptr) {
+            in.Fail("missing");
+            return;
+        }
+        read(*value);
     }
 
-    // The field's value, or nullptr (with the error set) when it is absent or an earlier field failed.
-    const json* Find(const char* name) {
-        if (Failed()) {
-            return nullptr;
-        }
-        auto it = object.find(name);
-        if (it == object.end()) {
-            Fail(FieldPath(name) + ": missing");
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    void ReadInt(const json& value, const std::string& fieldPath, int& out) {
-        if (!value.is_number_integer()) {
-            Fail(fieldPath + ": expected a whole number");
+    void ReadInt(const json& value, int& out) {
+        std::optional<std::int64_t> number = JsonReader::WholeNumber(value);
+        if (!number) {
+            in.Fail("expected a whole number");
             return;
         }
-        if (value.is_number_unsigned()) {
-            auto number = value.get<std::uint64_t>();
-            if (number > static_cast<std::uint64_t>(INT_MAX)) {
-                Fail(fieldPath + ": out of range for a 32-bit integer");
-                return;
-            }
-            out = static_cast<int>(number);
+        if (!JsonReader::Within32Bits(*number)) {
+            in.Fail("out of range for a 32-bit integer");
             return;
         }
-        auto number = value.get<std::int64_t>();
-        if (number < INT_MIN || number > INT_MAX) {
-            Fail(fieldPath + ": out of range for a 32-bit integer");
-            return;
-        }
-        out = static_cast<int>(number);
+        out = static_cast<int>(*number);
     }
 
     // Enumerations are written either as their number or as the member's name.
     template <class E>
     void ReadEnum(const char* name, E& out, std::initializer_list<const char*> members) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        int index = 0;
-        for (const char* member : members) {
-            if ((value->is_string() && value->get<std::string>() == member) ||
-                (value->is_number_integer() && value->get<std::int64_t>() == index)) {
-                out = static_cast<E>(index);
-                return;
+        Field(name, [&](const json& value) {
+            int index = 0;
+            for (const char* member : members) {
+                if ((value.is_string() && value.get<std::string>() == member) ||
+                    (value.is_number_integer() && value.get<std::int64_t>() == index)) {
+                    out = static_cast<E>(index);
+                    return;
+                }
+                ++index;
             }
-            ++index;
-        }
-        std::string names;
-        for (const char* member : members) {
-            names += names.empty() ? member : std::string(", ") + member;
-        }
-        Fail(FieldPath(name) + ": expected one of " + names + " (or 0 to " + std::to_string(index - 1) + ")");
+            std::string names;
+            for (const char* member : members) {
+                names += names.empty() ? member : std::string(", ") + member;
+            }
+            in.Fail("expected one of " + names + " (or 0 to " + std::to_string(index - 1) + ")");
+        });
     }
 
     template <class T, class ReadElement>
     void ReadArray(const char* name, std::vector<T>& out, ReadElement readElement) {
-        const json* value = Find(name);
-        if (value == nullptr) {
-            return;
-        }
-        if (!value->is_array()) {
-            Fail(FieldPath(name) + ": expected an array");
-            return;
-        }
-        out.clear();
-        out.reserve(value->size());
-        for (std::size_t i = 0; i < value->size() && !Failed(); ++i) {
-            out.emplace_back();
-            readElement((*value)[i], FieldPath(name) + "[" + std::to_string(i) + "]", out.back());
-        }
+        Field(name, [&](const json& value) {
+            if (!value.is_array()) {
+                in.Fail("expected an array");
+                return;
+            }
+            out.clear();
+            out.reserve(value.size());
+            for (std::size_t i = 0; i < value.size() && !in.Failed(); ++i) {
+                JsonReader::Scope element(in, i);
+                out.emplace_back();
+                readElement(value[i], out.back());
+            }
+        });
     }
 };
 
@@ -362,7 +326,8 @@ std::optional<Configuration> Configuration::FromJson(const std::string& text, st
 
     Configuration configuration;
     if (problem.empty()) {
-        FieldReader reader(document, "", problem);
+        JsonReader in(": ");
+        FieldReader reader(in, document);
         reader.Read<General>("general", configuration.general, ReadGeneral);
         reader.Read<Boost>("boost", configuration.boost, ReadBoost);
         reader.Read<Kitchen>("kitchen", configuration.kitchen, ReadKitchen);
@@ -374,6 +339,7 @@ std::optional<Configuration> Configuration::FromJson(const std::string& text, st
         reader.Read<ExperienceRate>("experienceRate", configuration.experienceRate, ReadExperienceRate);
         reader.Read<SkillEffective>("skillEffective", configuration.skillEffective, ReadSkillEffective);
         reader.Read<Reward>("reward", configuration.reward, ReadReward);
+        problem = in.Error();
     }
     if (problem.empty()) {
         problem = configuration.Validate();

@@ -2,11 +2,17 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "economy/Enums.h"
+#include "economy/SavedField.h"
 
 struct Configuration;
+
+// Each record is followed by its table of saved fields (economy/SavedField.h): the keys in the order
+// they are written, the member each one fills and the rule a value read back must meet. Add a field
+// to the struct and to its table, and the writer, the reader and the check of amounts all follow.
 
 // Where a cloud barrier stands: waiting to be started, clearing, or cleared.
 enum class BarrierState : std::int32_t {
@@ -24,6 +30,13 @@ struct KitchenData {
     bool operator==(const KitchenData&) const = default;
 };
 
+// A branch as saved.
+inline constexpr auto kKitchenDataFields = std::tuple{
+    SavedField::Level("level", &KitchenData::level),
+    SavedField::NotNegative("floor", &KitchenData::floor),
+    SavedField::Amount("cash", &KitchenData::cash),
+};
+
 // The monkey lift and the fruit it has unloaded at the silo.
 struct ElevatorData {
     int level = 1;
@@ -32,11 +45,22 @@ struct ElevatorData {
     bool operator==(const ElevatorData&) const = default;
 };
 
+// The lift as saved.
+inline constexpr auto kElevatorDataFields = std::tuple{
+    SavedField::Level("level", &ElevatorData::level),
+    SavedField::Amount("cash", &ElevatorData::cash),
+};
+
 // The silo with its sellers.
 struct RestaurantData {
     int level = 1;
 
     bool operator==(const RestaurantData&) const = default;
+};
+
+// The silo as saved.
+inline constexpr auto kRestaurantDataFields = std::tuple{
+    SavedField::Level("level", &RestaurantData::level),
 };
 
 // The cloud barrier that stands before the next branch.
@@ -48,6 +72,13 @@ struct BarrierData {
     bool operator==(const BarrierData&) const = default;
 };
 
+// The barrier as saved.
+inline constexpr auto kBarrierDataFields = std::tuple{
+    SavedField::Enumeration("state", &BarrierData::state, BarrierState::Unlocked),
+    SavedField::WholeNumber("unlockRemaining", &BarrierData::unlockRemaining),
+    SavedField::NotNegative("nextBarrierFloor", &BarrierData::nextBarrierFloor),
+};
+
 // One running or queued income boost.
 struct Boost {
     int duration = 0;
@@ -55,6 +86,13 @@ struct Boost {
     int remaining = 0;
 
     bool operator==(const Boost&) const = default;
+};
+
+// A boost as saved.
+inline constexpr auto kBoostFields = std::tuple{
+    SavedField::WholeNumber("duration", &Boost::duration),
+    SavedField::WholeNumber("effective", &Boost::effective),
+    SavedField::WholeNumber("remaining", &Boost::remaining),
 };
 
 // The running income boosts and the boost time left.
@@ -65,6 +103,12 @@ struct BoostData {
     bool operator==(const BoostData&) const = default;
 };
 
+// The boosts as saved.
+inline constexpr auto kBoostDataFields = std::tuple{
+    SavedField::WholeNumber("boostRemaining", &BoostData::boostRemaining),
+    SavedField::RecordList("boosts", &BoostData::boosts, kBoostFields),
+};
+
 // One kind of boost item in the inventory.
 struct Item {
     int duration = 0;
@@ -72,6 +116,13 @@ struct Item {
     int itemCount = 0;
 
     bool operator==(const Item&) const = default;
+};
+
+// An inventory entry as saved.
+inline constexpr auto kItemFields = std::tuple{
+    SavedField::WholeNumber("duration", &Item::duration),
+    SavedField::WholeNumber("effective", &Item::effective),
+    SavedField::NotNegative("itemCount", &Item::itemCount),
 };
 
 // One manager fairy the player owns, assigned or not, with the phase of its skill.
@@ -89,6 +140,19 @@ struct ManagerProfile {
     bool operator==(const ManagerProfile&) const = default;
 };
 
+// A fairy as saved.
+inline constexpr auto kManagerProfileFields = std::tuple{
+    SavedField::Flag("assign", &ManagerProfile::assign),
+    SavedField::Amount("price", &ManagerProfile::price),
+    SavedField::NotNegative("kitchenFloor", &ManagerProfile::kitchenFloor),
+    SavedField::WholeNumber("remainingTime", &ManagerProfile::remainingTime),
+    SavedField::Text("lastActive", &ManagerProfile::lastActive),
+    SavedField::Enumeration("location", &ManagerProfile::location, Location::Restaurant),
+    SavedField::Enumeration("skill", &ManagerProfile::skill, ManagerSkill::LoadExpansion),
+    SavedField::Enumeration("state", &ManagerProfile::state, ManagerState::Cooldown),
+    SavedField::Enumeration("experience", &ManagerProfile::experience, Experience::Master),
+};
+
 // State of the free-crystal offer; the time stamps are set by the new game.
 struct FreeCoinData {
     bool free = true;
@@ -99,12 +163,26 @@ struct FreeCoinData {
     bool operator==(const FreeCoinData&) const = default;
 };
 
+// The free-crystal offer as saved.
+inline constexpr auto kFreeCoinDataFields = std::tuple{
+    SavedField::Flag("free", &FreeCoinData::free),
+    SavedField::NotNegative("watchAds", &FreeCoinData::watchAds),
+    SavedField::Text("lastTimeWatchAd", &FreeCoinData::lastTimeWatchAd),
+    SavedField::Text("lastTimeGetFree", &FreeCoinData::lastTimeGetFree),
+};
+
 // The sound switches: true means muted.
 struct SoundSetting {
     bool sound = false;
     bool music = false;
 
     bool operator==(const SoundSetting&) const = default;
+};
+
+// The sound switches as saved.
+inline constexpr auto kSoundSettingFields = std::tuple{
+    SavedField::Flag("sound", &SoundSetting::sound),
+    SavedField::Flag("music", &SoundSetting::music),
 };
 
 // One saved world: the tree with its branches, the lift, the silo, the barrier, boosts and fairies.
@@ -129,6 +207,21 @@ struct Restaurant {
     bool operator==(const Restaurant&) const = default;
 };
 
+// A world as saved. Reading also checks that an assigned branch fairy names a branch of its world.
+inline constexpr auto kRestaurantFields = std::tuple{
+    SavedField::Amount("idleCash", &Restaurant::idleCash),
+    SavedField::Text("dateTime", &Restaurant::dateTime),
+    SavedField::Nested("boost", &Restaurant::boost, kBoostDataFields),
+    SavedField::Nested("barrier", &Restaurant::barrier, kBarrierDataFields),
+    SavedField::Nested("elevator", &Restaurant::elevator, kElevatorDataFields),
+    SavedField::Nested("restaurant", &Restaurant::restaurant, kRestaurantDataFields),
+    SavedField::RecordList("kitchen", &Restaurant::kitchen, kKitchenDataFields),
+    SavedField::RecordList("profile", &Restaurant::profile, kManagerProfileFields),
+    SavedField::NotNegative("kitchenRecruitment", &Restaurant::kitchenRecruitment),
+    SavedField::NotNegative("elevatorRecruitment", &Restaurant::elevatorRecruitment),
+    SavedField::NotNegative("restaurantRecruitment", &Restaurant::restaurantRecruitment),
+};
+
 // Everything the player owns: one record edited in place by the whole game and saved as one text.
 struct Database {
     double cash = 0.0;
@@ -146,4 +239,16 @@ struct Database {
     Database(const Configuration& configuration, const std::string& now);
 
     bool operator==(const Database&) const = default;
+};
+
+// The whole save. Reading also checks that there is a world and that targetRestaurant names one.
+inline constexpr auto kDatabaseFields = std::tuple{
+    SavedField::Amount("cash", &Database::cash),
+    SavedField::WholeNumber("diamond", &Database::diamond),
+    SavedField::WholeNumber("targetRestaurant", &Database::targetRestaurant),
+    SavedField::RecordList("item", &Database::item, kItemFields),
+    SavedField::Nested("freeCashData", &Database::freeCashData, kFreeCoinDataFields),
+    SavedField::Nested("soundSetting", &Database::soundSetting, kSoundSettingFields),
+    SavedField::RecordList("restaurant", &Database::restaurant, kRestaurantFields),
+    SavedField::WholeNumberList("tutorialCompleted", &Database::tutorialCompleted),
 };

@@ -6,7 +6,8 @@
 #include "economy/Database.h"
 
 // The save record as JSON text: the exact keys in their order, doubles that read back bit for bit,
-// and a reader that refuses any text the game could not play safely.
+// and a reader that refuses any text the game could not play safely. Both walk the field tables
+// beside the records in economy/Database.h.
 class DatabaseJson {
 public:
     // The text of database; nothing, with *error naming the field, when an amount is not a finite
