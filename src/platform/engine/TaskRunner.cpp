@@ -4,6 +4,7 @@
 #include <exception>
 #include <utility>
 
+#include "platform/engine/Clock.h"
 #include "platform/engine/FrameCounter.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayTime.h"
@@ -69,6 +70,12 @@ void TaskRunner::Step(std::uint64_t frame, double deltaTime) {
         case TaskState::Wait::Until:
             due = !state->until || state->until();
             break;
+        case TaskState::Wait::Answer:
+            due = state->answered(state->answer.get());
+            break;
+        case TaskState::Wait::Moment:
+            due = state->clock->UnixTime() >= state->moment;
+            break;
         case TaskState::Wait::None:
             break;
         }
@@ -94,8 +101,7 @@ void TaskRunner::Stop(TaskState& state) {
 }
 
 void TaskRunner::Resume(TaskState& state) {
-    state.wait = TaskState::Wait::None;
-    state.until = nullptr;
+    state.EndWait();
     state.running = true;
     ++busy;
     state.resumePoint.resume();
@@ -120,7 +126,7 @@ void TaskRunner::Resume(TaskState& state) {
 
 void TaskRunner::Finish(TaskState& state) {
     state.finished = true;
-    state.until = nullptr;
+    state.EndWait();
     auto root = std::exchange(state.root, {});
     if (root) {
         // Runs the destructors of the task's locals, which may call back into this runner.

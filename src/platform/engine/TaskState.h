@@ -3,13 +3,17 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class Clock;
 class TaskRunner;
 
 // The bookkeeping of one started task, shared by every task it awaits in turn: what it waits
 // for and where to resume it. Owned by its TaskRunner; game code never touches it.
+// A wait's state lives here, not in the awaiter: whatever a wait owns is released exactly once,
+// when the wait ends or the task is destroyed.
 struct TaskState {
-    enum class Wait { None, NextFrame, Time, Until };
+    enum class Wait { None, NextFrame, Time, Until, Answer, Moment };
 
     TaskRunner* runner = nullptr;
     // The outermost coroutine frame; destroying it destroys the nested ones.
@@ -17,11 +21,28 @@ struct TaskState {
     // The innermost coroutine, suspended on a wait.
     std::coroutine_handle<> resumePoint;
     Wait wait = Wait::None;
+    // Time: play time still to wait.
     double remaining = 0.0;
+    // Until: the condition, checked once per frame.
     std::function<bool()> until;
+    // Answer: a share of the awaited request, and how to ask it whether it is done.
+    std::shared_ptr<const void> answer;
+    bool (*answered)(const void* answer) = nullptr;
+    // Moment: the clock named by the wait and the Unix time it waits for.
+    const Clock* clock = nullptr;
+    double moment = 0.0;
     // Frame in which the task suspended; it is not resumed again in that frame.
     std::uint64_t suspendedIn = 0;
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
+
+    // Forgets the current wait and releases what it holds.
+    void EndWait() {
+        wait = Wait::None;
+        until = nullptr;
+        answer.reset();
+        answered = nullptr;
+        clock = nullptr;
+    }
 };

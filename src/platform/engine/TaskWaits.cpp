@@ -1,33 +1,75 @@
 #include "platform/engine/TaskWaits.h"
 
+#include <cmath>
 #include <utility>
 
 #include "platform/engine/FrameCounter.h"
+#include "platform/engine/Log.h"
 
-bool TaskWait::await_ready() const {
-    return kind == TaskState::Wait::Until && (!until || until());
-}
+namespace {
 
-void TaskWait::await_suspend(Task::Handle waiting) {
+// Records where the task waits and from which frame on it may be resumed.
+TaskState& BeginWait(Task::Handle waiting, TaskState::Wait kind) {
     TaskState* state = waiting.promise().state;
+    state->EndWait();
     state->wait = kind;
-    state->remaining = seconds;
-    state->until = std::move(until);
     state->resumePoint = waiting;
     state->suspendedIn = FrameCounter::Current();
+    return *state;
+}
+
+}  // namespace
+
+void TaskWait::await_suspend(Task::Handle waiting) const {
+    if (seconds > 0.0) {
+        BeginWait(waiting, TaskState::Wait::Time).remaining = seconds;
+    } else {
+        BeginWait(waiting, TaskState::Wait::NextFrame);
+    }
 }
 
 TaskWait NextFrame() {
-    return {TaskState::Wait::NextFrame, 0.0, nullptr};
+    return {0.0};
 }
 
 TaskWait Wait(double seconds) {
-    if (!(seconds > 0.0)) {
-        return NextFrame();
-    }
-    return {TaskState::Wait::Time, seconds, nullptr};
+    return {seconds};
 }
 
-TaskWait WaitUntil(std::function<bool()> condition) {
-    return {TaskState::Wait::Until, 0.0, std::move(condition)};
+bool MomentWait::await_ready() const {
+    return clock != nullptr && clock->UnixTime() >= unixTime;
+}
+
+void MomentWait::await_suspend(Task::Handle waiting) const {
+    if (clock == nullptr) {
+        BeginWait(waiting, TaskState::Wait::NextFrame);
+        return;
+    }
+    TaskState& state = BeginWait(waiting, TaskState::Wait::Moment);
+    state.clock = clock;
+    state.moment = unixTime;
+}
+
+MomentWait WaitUntilMoment(const Clock& clock, double unixTime) {
+    if (std::isnan(unixTime)) {
+        Log::Get().error("A task waited for a wall-clock moment that is not a number; it goes on next frame");
+        return {nullptr, 0.0};
+    }
+    return {&clock, unixTime};
+}
+
+void SuspendForAnswer(Task::Handle waiting, std::shared_ptr<const void> request,
+                      bool (*answered)(const void* request)) {
+    TaskState& state = BeginWait(waiting, TaskState::Wait::Answer);
+    state.answer = std::move(request);
+    state.answered = answered;
+}
+
+bool ReportMissingRequest() {
+    Log::Get().error("A task waited for the answer to a request that was never made; it goes on at once");
+    return true;
+}
+
+void SuspendUntil(Task::Handle waiting, std::function<bool()> condition) {
+    BeginWait(waiting, TaskState::Wait::Until).until = std::move(condition);
 }
