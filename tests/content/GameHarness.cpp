@@ -11,11 +11,12 @@
 #include "content/Scenes.h"
 #include "economy/DatabaseJson.h"
 #include "economy/GameUtilities.h"
-#include "platform/engine/Button.h"
+#include "platform/engine/HitTester.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Text.h"
+#include "platform/engine/Wiring.h"
 
 namespace {
 
@@ -39,7 +40,13 @@ Configuration LoadTuning() {
 
 GameHarness::GameHarness() : configuration(LoadTuning()) { Launch(); }
 
-GameHarness::~GameHarness() = default;
+GameHarness::~GameHarness() {
+    for (const std::string& line : log.lines()) {
+        if (line.find(kNotWired) != std::string::npos) {
+            ADD_FAILURE() << "the scene builder left a reference unset: " << line;
+        }
+    }
+}
 
 void GameHarness::Launch() {
     audio = std::make_unique<RecordingAudioPlayer>(kClips);
@@ -139,8 +146,13 @@ T& GameHarness::Part(const std::string& name, const char* what) {
 }
 
 bool GameHarness::Tap(const std::string& name) {
-    Button* button = Find(name).GetComponent<Button>();
-    return button != nullptr && button->Click();
+    Node& node = Find(name);
+    return TapAt(HitTester::CentreOf(node)) == &node;
+}
+
+Node* GameHarness::TapAt(Vec2 canvasPoint) {
+    Scene& active = scene();
+    return pointer.Tap(active.root(), canvasPoint, active.time()).node;
 }
 
 bool GameHarness::Shows(const std::string& name) { return Find(name).activeInHierarchy(); }

@@ -10,6 +10,8 @@
 #include "economy/Database.h"
 #include "platform/analytics/RecordingAnalyticsProvider.h"
 #include "platform/engine/Clock.h"
+#include "platform/engine/LogCapture.h"
+#include "platform/engine/PointerRouter.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/fake/FakeBackend.h"
@@ -65,8 +67,13 @@ public:
     Node& Find(const std::string& name);
     Text& TextOf(const std::string& name);
     Image& ImageOf(const std::string& name);
-    // Taps the node's button the way the input layer does; false when the tap did nothing.
+    // A finger's press and release at the middle of the node's rectangle, through the same
+    // router the window's input goes through; true when it reached that node's button, toggle or
+    // field (false when it is hidden, covered or not interactable).
     bool Tap(const std::string& name);
+    // A finger's press and release at a canvas point; the node whose button, toggle or field it
+    // reached, nullptr when none.
+    Node* TapAt(Vec2 canvasPoint);
     bool Shows(const std::string& name);
 
     // The events reported so far with that name, in order.
@@ -79,5 +86,9 @@ private:
     template <class T>
     T& Part(const std::string& name, const char* what);
 
+    // Every line the game logs while the harness lives: a reference the scene builder forgot to
+    // wire fails the test that built the scene.
+    LogCapture log;
     std::unique_ptr<SceneManager> manager;
+    PointerRouter pointer;
 };

@@ -1,51 +1,19 @@
 #include "platform/engine/Node.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numbers>
+#include <optional>
 
+#include "platform/engine/Affine2D.h"
 #include "platform/engine/Controller.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 
 namespace {
 
-// A 2D affine map: (x, y) -> (a x + c y + tx, b x + d y + ty).
-struct Affine {
-    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
-
-    Affine Then(const Affine& inner) const {
-        return {a * inner.a + c * inner.b, b * inner.a + d * inner.b, a * inner.c + c * inner.d,
-                b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
-    }
-    Vec2 Apply(Vec2 p) const {
-        return {static_cast<float>(a * p.x + c * p.y + tx), static_cast<float>(b * p.x + d * p.y + ty)};
-    }
-};
-
-Affine LocalAffine(Vec2 position, Vec2 scale, float degrees, bool mirrored) {
-    double radians = degrees * std::numbers::pi / 180.0;
-    double cosine = std::cos(radians);
-    double sine = std::sin(radians);
-    double sx = mirrored ? -scale.x : scale.x;
-    double sy = scale.y;
-    return {cosine * sx, sine * sx, -sine * sy, cosine * sy, position.x, position.y};
-}
-
-Affine WorldAffine(const Node& node) {
-    Affine local = LocalAffine(node.localPosition(), node.localScale(), node.rotation(), node.flipped());
+// The same composition the renderer and the hit test build while they walk down the tree.
+Affine2D WorldAffine(const Node& node) {
+    Affine2D local = Affine2D::Local(node);
     return node.parent() ? WorldAffine(*node.parent()).Then(local) : local;
-}
-
-// Maps a canvas point into the space the affine maps from; the origin when it collapses space.
-Vec2 Invert(const Affine& m, Vec2 p) {
-    double det = m.a * m.d - m.b * m.c;
-    if (std::abs(det) < 1e-12) {
-        return {};
-    }
-    double x = p.x - m.tx;
-    double y = p.y - m.ty;
-    return {static_cast<float>((m.d * x - m.c * y) / det), static_cast<float>((-m.b * x + m.a * y) / det)};
 }
 
 }  // namespace
@@ -82,6 +50,7 @@ Scene* Node::scene() const {
 Node* Node::AddChild(std::string name) {
     childNodes.push_back(std::unique_ptr<Node>(new Node(std::move(name))));
     childNodes.back()->parentNode = this;
+    ++childRevision;
     return childNodes.back().get();
 }
 
@@ -99,6 +68,10 @@ bool Node::SetParent(Node& newParent, int siblingIndex) {
     std::size_t at = siblingIndex < 0 ? siblings.size() : std::min<std::size_t>(siblingIndex, siblings.size());
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
     parentNode = &newParent;
+    ++newParent.childRevision;
+    if (subtreeControllers > 0) {
+        newParent.CountControllers(static_cast<std::ptrdiff_t>(subtreeControllers));
+    }
     RefreshControllers();
     return true;
 }
@@ -136,9 +109,16 @@ void Node::SetSiblingIndex(int index) {
     auto& siblings = parentNode->childNodes;
     std::size_t from = IndexInParent();
     std::size_t to = static_cast<std::size_t>(std::clamp(index, 0, static_cast<int>(siblings.size()) - 1));
+    if (from == to) {
+        return;
+    }
     auto self = std::move(siblings[from]);
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
+    ++parentNode->childRevision;
+    if (subtreeControllers > 0) {
+        parentNode->CountControllers(0);
+    }
 }
 
 void Node::SetAsLastSibling() {
@@ -156,6 +136,7 @@ void Node::Destroy() {
         return;
     }
     destroying = true;
+    ++parentNode->childRevision;
     if (Scene* owner = scene()) {
         owner->QueueDestroy(*this);
     }
@@ -204,11 +185,9 @@ void Node::SetPosition(Vec2 canvas) {
         place = canvas;
         return;
     }
-    Affine parentWorld = WorldAffine(*parentNode);
-    if (std::abs(parentWorld.a * parentWorld.d - parentWorld.b * parentWorld.c) < 1e-12) {
-        return;
+    if (std::optional<Vec2> local = WorldAffine(*parentNode).Invert(canvas)) {
+        place = *local;
     }
-    place = Invert(parentWorld, canvas);
 }
 
 Vec2 Node::TransformPoint(Vec2 local) const {
@@ -216,7 +195,7 @@ Vec2 Node::TransformPoint(Vec2 local) const {
 }
 
 Vec2 Node::InverseTransformPoint(Vec2 canvas) const {
-    return Invert(WorldAffine(*this), canvas);
+    return WorldAffine(*this).Invert(canvas).value_or(Vec2{});
 }
 
 std::vector<Component*> Node::components() const {
@@ -233,6 +212,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
     Component& added = *component;
     ownedComponents.push_back(std::move(component));
     if (auto* controller = dynamic_cast<Controller*>(&added)) {
+        ++ownControllers;
+        CountControllers(1);
         if (Scene* owner = scene()) {
             owner->ControllerAdded(*controller);
         } else {
@@ -242,13 +223,33 @@ void Node::Attach(std::unique_ptr<Component> component) {
 }
 
 void Node::CollectControllers(std::vector<Controller*>& into) const {
-    for (const auto& component : ownedComponents) {
-        if (auto* controller = dynamic_cast<Controller*>(component.get())) {
-            into.push_back(controller);
+    if (subtreeControllers == 0) {
+        return;
+    }
+    if (ownControllers > 0) {
+        for (const auto& component : ownedComponents) {
+            if (auto* controller = dynamic_cast<Controller*>(component.get())) {
+                into.push_back(controller);
+            }
         }
     }
     for (const auto& child : childNodes) {
         child->CollectControllers(into);
+    }
+}
+
+void Node::CountControllers(std::ptrdiff_t delta) {
+    Node* node = this;
+    for (;;) {
+        std::ptrdiff_t count = static_cast<std::ptrdiff_t>(node->subtreeControllers) + delta;
+        node->subtreeControllers = static_cast<std::size_t>(count);
+        if (node->parentNode == nullptr) {
+            break;
+        }
+        node = node->parentNode;
+    }
+    if (node->rootOf != nullptr) {
+        node->rootOf->ControllersChanged();
     }
 }
 
@@ -268,6 +269,10 @@ std::unique_ptr<Node> Node::DetachChild(const Node& child) {
     std::unique_ptr<Node> detached = std::move(*at);
     childNodes.erase(at);
     detached->parentNode = nullptr;
+    ++childRevision;
+    if (detached->subtreeControllers > 0) {
+        CountControllers(-static_cast<std::ptrdiff_t>(detached->subtreeControllers));
+    }
     return detached;
 }
 
@@ -279,6 +284,10 @@ std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
     }
     std::unique_ptr<Component> detached = std::move(*at);
     ownedComponents.erase(at);
+    if (dynamic_cast<Controller*>(detached.get()) != nullptr) {
+        --ownControllers;
+        CountControllers(-1);
+    }
     return detached;
 }
 

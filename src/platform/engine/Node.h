@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -55,6 +56,9 @@ public:
     void SetSiblingIndex(int index);
     void SetAsFirstSibling() { SetSiblingIndex(0); }
     void SetAsLastSibling();
+    // Moves on whenever a child is added, removed, moved among its siblings, marked for
+    // destruction or resized, so a layout of the children can be redone only when it moves.
+    std::uint64_t childrenRevision() const { return childRevision; }
 
     // Removes this node and its subtree at the end of the frame; until then it is still found.
     void Destroy();
@@ -81,7 +85,12 @@ public:
     void SetFlipped(bool flipped) { mirrored = flipped; }
     // Width and height, drawn around the pivot.
     Vec2 size() const { return extent; }
-    void SetSize(Vec2 size) { extent = size; }
+    void SetSize(Vec2 size) {
+        if (size != extent && parentNode != nullptr) {
+            ++parentNode->childRevision;
+        }
+        extent = size;
+    }
     // The point of the rectangle the position places: (0, 0) bottom left, (0.5, 0.5) the centre.
     Vec2 pivot() const { return pivotPoint; }
     void SetPivot(Vec2 pivot) { pivotPoint = pivot; }
@@ -148,8 +157,11 @@ private:
     explicit Node(std::string name);
 
     void Attach(std::unique_ptr<Component> component);
-    // Every controller in this subtree, depth first.
+    // Every controller in this subtree, depth first in sibling order; skips subtrees without one.
     void CollectControllers(std::vector<Controller*>& into) const;
+    // Adds delta to the controller counts of this node and its ancestors, and tells their scene
+    // that its ordered list of controllers is out of date (also for delta 0: a move).
+    void CountControllers(std::ptrdiff_t delta);
     void RefreshControllers();
     std::unique_ptr<Node> DetachChild(const Node& child);
     std::unique_ptr<Component> DetachComponent(const Component& component);
@@ -163,6 +175,10 @@ private:
     Scene* rootOf = nullptr;
     std::vector<std::unique_ptr<Node>> childNodes;
     std::vector<std::unique_ptr<Component>> ownedComponents;
+    // Controllers among ownedComponents, and on this node and everywhere below it.
+    std::size_t ownControllers = 0;
+    std::size_t subtreeControllers = 0;
+    std::uint64_t childRevision = 0;
 
     Vec2 place;
     Vec2 scaling{1.0f, 1.0f};

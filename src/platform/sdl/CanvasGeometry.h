@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/CanvasSize.h"
 #include "platform/engine/Vec2.h"
 
 // A rectangle in window pixels, y pointing down.
@@ -16,8 +17,8 @@ struct PixelRect {
 // size: scaled to fit whole, centred, with bars on the sides that do not match its shape.
 class CanvasGeometry {
 public:
-    static constexpr float kCanvasWidth = 1080.0f;
-    static constexpr float kCanvasHeight = 1920.0f;
+    static constexpr float kCanvasWidth = CanvasSize::kWidth;
+    static constexpr float kCanvasHeight = CanvasSize::kHeight;
 
     // For a drawable area of pixelWidth x pixelHeight; a zero or negative size gives an empty viewport.
     CanvasGeometry(int pixelWidth, int pixelHeight);

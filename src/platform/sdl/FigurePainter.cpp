@@ -6,12 +6,12 @@
 #include <string_view>
 
 #include "platform/art/FigureLibrary.h"
+#include "platform/engine/Affine2D.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/CanvasRect.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
-#include "platform/sdl/Affine2D.h"
 #include "platform/sdl/CanvasGeometry.h"
-#include "platform/sdl/CanvasRect.h"
 #include "platform/sdl/QuadPainter.h"
 #include "platform/sdl/SvgCache.h"
 

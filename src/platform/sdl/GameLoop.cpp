@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/engine/HitTester.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayTime.h"
 #include "platform/engine/SceneManager.h"
-#include "platform/sdl/CanvasRect.h"
-#include "platform/sdl/HitTester.h"
 #include "platform/sdl/SdlVideo.h"
 #include "platform/system/SystemServices.h"
 
@@ -180,7 +179,11 @@ void GameLoop::HandleEvent(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP:
             if (root != nullptr && event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID) {
                 Vec2 point = CanvasPoint({static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
-                event.type == SDL_MOUSEBUTTONDOWN ? router.Press(*root, point, seconds) : router.Release(*root, point, seconds);
+                if (event.type == SDL_MOUSEBUTTONDOWN) {
+                    router.Press(*root, point, seconds);
+                } else {
+                    router.Release(*root, point, seconds);
+                }
             }
             break;
         case SDL_MOUSEMOTION:
@@ -293,8 +296,8 @@ void GameLoop::Tap(const ScriptStep& step) {
         Log::Get().warn("Script line {0}: no active node \"{1}\" to tap", step.line, step.argument);
         return;
     }
-    CanvasRect rect = CanvasRect::OfNode(*node);
-    Vec2 point = node->TransformPoint({rect.left + rect.width / 2.0f, rect.bottom + rect.height / 2.0f});
+    // Named before it happens, so the log reads cause before effect.
+    Vec2 point = HitTester::CentreOf(*node);
     TapTarget reached = HitTester::FindTapTarget(active->root(), point);
     if (reached.node != node) {
         Log::Get().info("Script line {0}: a tap on \"{1}\" reaches \"{2}\"", step.line, step.argument,
@@ -302,8 +305,7 @@ void GameLoop::Tap(const ScriptStep& step) {
     } else {
         Log::Get().info("Script line {0}: tap \"{1}\"", step.line, step.argument);
     }
-    router.Press(active->root(), point, played);
-    router.Release(active->root(), point, played);
+    router.Tap(active->root(), point, played);
 }
 
 void GameLoop::Swipe(SwipeDirection direction) {

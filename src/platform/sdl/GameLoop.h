@@ -10,9 +10,9 @@
 
 #include <SDL.h>
 
+#include "platform/engine/PointerRouter.h"
 #include "platform/sdl/FontLibrary.h"
 #include "platform/sdl/NodeRenderer.h"
-#include "platform/sdl/PointerRouter.h"
 #include "platform/sdl/SvgCache.h"
 #include "platform/sdl/TapScript.h"
 #include "platform/sdl/TextCache.h"

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Affine2D.h"
 #include "platform/engine/Animator.h"
+#include "platform/engine/CanvasRect.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ScrollArea.h"
 #include "platform/engine/Text.h"
-#include "platform/sdl/Affine2D.h"
 #include "platform/sdl/CanvasGeometry.h"
-#include "platform/sdl/CanvasRect.h"
 #include "platform/sdl/SvgCache.h"
 #include "platform/sdl/TextCache.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/CanvasRect.h"
+#include "platform/engine/CanvasRect.h"
 
 #include "platform/engine/Node.h"
 

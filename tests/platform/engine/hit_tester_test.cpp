@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "platform/engine/Button.h"
+#include "platform/engine/HitTester.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/ScrollArea.h"
 #include "platform/engine/Toggle.h"
-#include "platform/sdl/HitTester.h"
 
 namespace {
 
@@ -107,5 +111,72 @@ TEST_F(HitTesterTest, AScrollAreaHidesWhatLiesOutsideIt) {
     area->content->SetLocalPosition({0.0f, -400.0f});
     EXPECT_EQ(At({540.0f, 960.0f}), outside);
 }
+
+// A button under two turned, scaled or mirrored parents: the points Node maps out of the button's
+// rectangle are the points the hit test finds it at, up to its very edges.
+struct MappingCase {
+    const char* name;
+    float outerDegrees;
+    Vec2 outerScale;
+    float innerDegrees;
+    Vec2 innerScale;
+    bool innerFlipped;
+    Vec2 pivot;
+};
+
+void PrintTo(const MappingCase& c, std::ostream* os) { *os << c.name; }
+
+class Mappings : public HitTesterTest, public testing::WithParamInterface<MappingCase> {};
+
+TEST_P(Mappings, NodeAndTheHitTestAgreeOnWhereAButtonLies) {
+    const MappingCase& c = GetParam();
+    Node* outer = scene.CreateNode("Outer");
+    outer->SetLocalPosition({540.0f, 960.0f});
+    outer->SetRotation(c.outerDegrees);
+    outer->SetLocalScale(c.outerScale);
+    Node* inner = scene.CreateNode("Inner", outer);
+    inner->SetLocalPosition({60.0f, -40.0f});
+    inner->SetRotation(c.innerDegrees);
+    inner->SetLocalScale(c.innerScale);
+    inner->SetFlipped(c.innerFlipped);
+    Node* button = ButtonAt(scene, inner, "Button", {30.0f, 20.0f});
+    button->SetPivot(c.pivot);
+    button->SetRotation(15.0f);
+
+    // The rectangle in the button's own space, and points a little inside and outside its edges.
+    float left = -c.pivot.x * 200.0f;
+    float bottom = -c.pivot.y * 100.0f;
+    float right = left + 200.0f;
+    float top = bottom + 100.0f;
+    float midX = (left + right) / 2.0f;
+    float midY = (bottom + top) / 2.0f;
+    const float in = 2.0f;
+    std::vector<Vec2> inside = {{left + in, bottom + in}, {right - in, top - in}, {left + in, top - in}, {midX, midY}};
+    std::vector<Vec2> outside = {{left - in, midY}, {right + in, midY}, {midX, top + in}, {midX, bottom - in}};
+
+    for (Vec2 local : inside) {
+        Vec2 canvas = button->TransformPoint(local);
+        EXPECT_EQ(At(canvas), button) << "inside at " << local.x << ", " << local.y;
+        Vec2 back = button->InverseTransformPoint(canvas);
+        EXPECT_NEAR(back.x, local.x, 1e-2f);
+        EXPECT_NEAR(back.y, local.y, 1e-2f);
+    }
+    for (Vec2 local : outside) {
+        EXPECT_EQ(At(button->TransformPoint(local)), nullptr) << "outside at " << local.x << ", " << local.y;
+    }
+    Vec2 centre = HitTester::CentreOf(*button);
+    EXPECT_EQ(At(centre), button);
+    Vec2 middle = button->TransformPoint({midX, midY});
+    EXPECT_FLOAT_EQ(centre.x, middle.x);
+    EXPECT_FLOAT_EQ(centre.y, middle.y);
+}
+
+INSTANTIATE_TEST_SUITE_P(Parents, Mappings, testing::Values(
+    MappingCase{"Plain", 0.0f, {1.0f, 1.0f}, 0.0f, {1.0f, 1.0f}, false, {0.5f, 0.5f}},
+    MappingCase{"TurnedAndDoubled", 90.0f, {2.0f, 2.0f}, 0.0f, {1.0f, 1.0f}, false, {0.5f, 0.5f}},
+    MappingCase{"StretchedThenTurnedBack", 30.0f, {1.5f, 0.5f}, -75.0f, {1.0f, 1.0f}, false, {0.0f, 0.0f}},
+    MappingCase{"HalvedAndMirrored", 0.0f, {0.5f, 0.5f}, 200.0f, {1.0f, 1.0f}, true, {1.0f, 0.25f}},
+    MappingCase{"UpsideDownWithANegativeScale", 180.0f, {1.0f, -1.0f}, 45.0f, {3.0f, 2.0f}, false, {0.5f, 1.0f}}),
+    [](const testing::TestParamInfo<MappingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

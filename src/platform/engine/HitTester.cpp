@@ -1,12 +1,12 @@
-#include "platform/sdl/HitTester.h"
+#include "platform/engine/HitTester.h"
 
+#include "platform/engine/Affine2D.h"
 #include "platform/engine/Button.h"
+#include "platform/engine/CanvasRect.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ScrollArea.h"
 #include "platform/engine/Toggle.h"
-#include "platform/sdl/Affine2D.h"
-#include "platform/sdl/CanvasRect.h"
 
 namespace {
 
@@ -72,4 +72,9 @@ ScrollArea* HitTester::FindScrollArea(const Node& root, Vec2 canvasPoint) {
     };
     Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
     return found;
+}
+
+Vec2 HitTester::CentreOf(const Node& node) {
+    CanvasRect rect = CanvasRect::OfNode(node);
+    return node.TransformPoint({rect.left + rect.width / 2.0f, rect.bottom + rect.height / 2.0f});
 }

@@ -6,9 +6,9 @@
 
 #include "platform/engine/Button.h"
 #include "platform/engine/InputField.h"
+#include "platform/engine/PointerRouter.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/ScrollArea.h"
-#include "platform/sdl/PointerRouter.h"
 
 namespace {
 
@@ -79,6 +79,20 @@ TEST_F(PointerRouterTest, AButtonDisabledBetweenPressAndReleaseIsNotClicked) {
     play->GetComponent<Button>()->interactable = false;
     router.Release(root, {540.0f, 960.0f}, 0.1);
     EXPECT_TRUE(clicks.empty());
+}
+
+TEST_F(PointerRouterTest, ATapReportsWhatItActivatedAndOtherGesturesReportNothing) {
+    Node* play = AddButton("Play", {540.0f, 960.0f});
+    AddButton("Other", {540.0f, 1200.0f});
+
+    TapTarget tapped = router.Tap(root, {540.0f, 960.0f}, 0.0);
+    EXPECT_EQ(tapped.node, play);
+    EXPECT_EQ(tapped.button, play->GetComponent<Button>());
+    EXPECT_FALSE(router.Tap(root, {540.0f, 100.0f}, 0.1)) << "nothing there";
+    router.Press(root, {540.0f, 960.0f}, 0.2);
+    EXPECT_FALSE(router.Release(root, {540.0f, 1200.0f}, 0.3)) << "pressed on one, released on another";
+    EXPECT_FALSE(router.Release(root, {540.0f, 960.0f}, 0.4)) << "a release without a press";
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Play"}));
 }
 
 struct SwipeCase {

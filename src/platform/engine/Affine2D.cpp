@@ -1,4 +1,4 @@
-#include "platform/sdl/Affine2D.h"
+#include "platform/engine/Affine2D.h"
 
 #include <cmath>
 #include <numbers>
@@ -8,9 +8,11 @@
 Affine2D Affine2D::Local(const Node& node) {
     Vec2 scale = node.localScale();
     double sx = node.flipped() ? -scale.x : scale.x;
+    double sy = scale.y;
     Affine2D turn = Rotation(node.rotation());
     Vec2 place = node.localPosition();
-    return Translation(place.x, place.y).Then(turn).Then(Scaling(sx, scale.y));
+    // Translation, then rotation, then scale, multiplied out.
+    return {turn.a * sx, turn.b * sx, turn.c * sy, turn.d * sy, place.x, place.y};
 }
 
 Affine2D Affine2D::Translation(double x, double y) {

@@ -1,19 +1,16 @@
-#include "platform/sdl/PointerRouter.h"
+#include "platform/engine/PointerRouter.h"
 
 #include <cmath>
 
 #include "platform/engine/Button.h"
+#include "platform/engine/CanvasSize.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ScrollArea.h"
 #include "platform/engine/Toggle.h"
-#include "platform/sdl/CanvasGeometry.h"
 
 namespace {
 
-// A fling slows by this factor each second and stops below kMinFlingSpeed units per second.
-constexpr float kFlingDecayPerSecond = 0.02f;
-constexpr float kMinFlingSpeed = 30.0f;
 // A finger that rested this long before letting go throws nothing.
 constexpr double kFlingStillSeconds = 0.1;
 
@@ -21,21 +18,22 @@ float Distance(Vec2 a, Vec2 b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
-void ForEachScrollArea(Node& node, const std::function<void(ScrollArea&)>& visit) {
+void StepScrollAreas(Node& node, double deltaTime) {
     if (!node.activeSelf()) {
         return;
     }
     if (auto* area = node.GetComponent<ScrollArea>()) {
-        visit(*area);
+        area->Step(deltaTime);
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
-        ForEachScrollArea(*node.GetChild(i), visit);
+        StepScrollAreas(*node.GetChild(i), deltaTime);
     }
 }
 
 }  // namespace
 
 void PointerRouter::Press(Node& root, Vec2 point, double time) {
+    StopFling();
     isDown = true;
     isDragging = false;
     velocity = 0.0f;
@@ -56,7 +54,7 @@ void PointerRouter::Move(Node& root, Vec2 point, double time) {
     }
     if (isDragging) {
         if (ScrollArea* area = dragArea.Get()) {
-            scrolls.Drag(*area, point.y - last.y);
+            area->Drag(point.y - last.y);
             double elapsed = time - lastTime;
             if (elapsed > 0.0) {
                 velocity = static_cast<float>((point.y - last.y) / elapsed);
@@ -67,9 +65,9 @@ void PointerRouter::Move(Node& root, Vec2 point, double time) {
     lastTime = time;
 }
 
-void PointerRouter::Release(Node& root, Vec2 point, double time) {
+TapTarget PointerRouter::Release(Node& root, Vec2 point, double time) {
     if (!isDown) {
-        return;
+        return {};
     }
     if (point != last) {
         Move(root, point, time);
@@ -78,25 +76,35 @@ void PointerRouter::Release(Node& root, Vec2 point, double time) {
     isDown = false;
     if (!isDragging) {
         TapTarget under = HitTester::FindTapTarget(root, point);
-        if (pressedRef && under.node == pressedRef.Get()) {
-            Activate(under);
-        }
+        bool tapped = pressedRef && under.node == pressedRef.Get();
         pressedRef = nullptr;
-        return;
+        if (!tapped) {
+            return {};
+        }
+        Activate(under);
+        return under;
     }
     Vec2 travel{point.x - start.x, point.y - start.y};
     bool quick = time - startTime <= kMaxSwipeSeconds;
-    bool far = Distance(point, start) >= kMinSwipeFraction * CanvasGeometry::kCanvasWidth;
+    bool far = Distance(point, start) >= kMinSwipeFraction * CanvasSize::kWidth;
     bool sideways = std::abs(travel.x) > std::abs(travel.y);
     if (quick && far && sideways && onSwipe) {
         onSwipe(travel.x > 0.0f ? SwipeDirection::Right : SwipeDirection::Left);
     }
-    if (!dragArea || heldStill > kFlingStillSeconds) {
-        velocity = 0.0f;
+    ScrollArea* area = dragArea.Get();
+    if (area != nullptr && heldStill <= kFlingStillSeconds) {
+        area->Fling(velocity);
     }
+    return {};
+}
+
+TapTarget PointerRouter::Tap(Node& root, Vec2 point, double time) {
+    Press(root, point, time);
+    return Release(root, point, time);
 }
 
 void PointerRouter::Cancel() {
+    StopFling();
     isDown = false;
     isDragging = false;
     pressedRef = nullptr;
@@ -105,20 +113,18 @@ void PointerRouter::Cancel() {
 
 void PointerRouter::Wheel(Node& root, Vec2 point, float canvasUnits) {
     if (ScrollArea* area = HitTester::FindScrollArea(root, point)) {
-        scrolls.Drag(*area, canvasUnits);
+        area->Drag(canvasUnits);
     }
 }
 
 void PointerRouter::Step(Node& root, double deltaTime) {
-    if (!isDown && velocity != 0.0f) {
-        ScrollArea* area = dragArea.Get();
-        float moved = area ? scrolls.Drag(*area, static_cast<float>(velocity * deltaTime)) : 0.0f;
-        velocity *= static_cast<float>(std::pow(kFlingDecayPerSecond, deltaTime));
-        if (moved == 0.0f || std::abs(velocity) < kMinFlingSpeed) {
-            velocity = 0.0f;
-        }
+    StepScrollAreas(root, deltaTime);
+}
+
+void PointerRouter::StopFling() {
+    if (ScrollArea* area = dragArea.Get()) {
+        area->Fling(0.0f);
     }
-    ForEachScrollArea(root, [this](ScrollArea& area) { scrolls.Update(area); });
 }
 
 void PointerRouter::Activate(const TapTarget& target) {

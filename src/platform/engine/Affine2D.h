@@ -6,8 +6,8 @@
 
 class Node;
 
-// A 2D affine map (x, y) -> (a x + c y + tx, b x + d y + ty). The renderer and the hit test
-// compose one per node while they walk the tree, parent first.
+// A 2D affine map (x, y) -> (a x + c y + tx, b x + d y + ty): the one transform maths of the
+// tree. Node's conversions, the renderer and the hit test all compose Local maps parent first.
 struct Affine2D {
     double a = 1.0;
     double b = 0.0;

@@ -3,10 +3,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/engine/HitTester.h"
 #include "platform/engine/Vec2.h"
 #include "platform/engine/WeakRef.h"
-#include "platform/sdl/HitTester.h"
-#include "platform/sdl/ScrollSync.h"
 
 class InputField;
 class Node;
@@ -19,7 +18,8 @@ enum class SwipeDirection { Left, Right };
 // Turns pointer presses, moves and releases in canvas space into what the player meant: a tap on
 // the button under the finger (pressed and released on the same one without moving away), a drag
 // of the scroll area under it (carried on by a short fling), a horizontal swipe, or text typed
-// into the field last tapped. Times are seconds on any steady clock.
+// into the field last tapped. Times are seconds on any steady clock. The window's input and the
+// scene tests' taps both come through here, so a test taps only what a finger could.
 class PointerRouter {
 public:
     // A finger travelling further than this (canvas units) is no longer a tap.
@@ -31,15 +31,18 @@ public:
     // Runs for each swipe.
     std::function<void(SwipeDirection)> onSwipe;
 
-    // A finger or the mouse button comes down, moves and lifts, at canvas points of the tree under root.
+    // A finger or the mouse button comes down, moves and lifts, at canvas points of the tree under
+    // root. Release returns what the tap activated; nothing when the gesture was no tap or missed.
     void Press(Node& root, Vec2 point, double time);
     void Move(Node& root, Vec2 point, double time);
-    void Release(Node& root, Vec2 point, double time);
+    TapTarget Release(Node& root, Vec2 point, double time);
+    // A press and a release at the same point and time; what the tap activated.
+    TapTarget Tap(Node& root, Vec2 point, double time);
     // Lets go of a press without a tap, as when the window loses the pointer.
     void Cancel();
     // A mouse wheel turn over a scroll area: positive scrolls the content up.
     void Wheel(Node& root, Vec2 point, float canvasUnits);
-    // Once per frame: carries a fling on and keeps scroll areas in step with their content.
+    // Once per frame, the one place scroll areas are stepped: every shown one under root.
     void Step(Node& root, double deltaTime);
 
     // Text entry into the focused field.
@@ -56,11 +59,11 @@ public:
 
 private:
     void Activate(const TapTarget& target);
+    void StopFling();
 
     WeakRef<Node> pressedRef;
     WeakRef<ScrollArea> dragArea;
     WeakRef<InputField> focused;
-    ScrollSync scrolls;
     bool isDown = false;
     bool isDragging = false;
     Vec2 start;
