@@ -22,12 +22,15 @@ Scene::Scene(std::string name) : sceneName(std::move(name)), rootNode(new Node(s
 }
 
 Scene::~Scene() {
-    for (Controller* controller : Controllers()) {
+    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
+    for (Controller* controller : *controllers) {
         controller->RunDestroy();
     }
     // Every task ends before any node is freed: a task's locals may refer to other nodes.
     sceneTasks.StopAll();
-    for (Controller* controller : Controllers()) {
+    // Taken again: OnDestroy may have added controllers (and tasks).
+    controllers = Controllers();
+    for (Controller* controller : *controllers) {
         controller->StopAllTasks();
     }
     awaitingAwake.clear();
@@ -65,17 +68,18 @@ void Scene::Frame(double deltaTime) {
     lastDelta = deltaTime;
     playTime += deltaTime;
 
-    // Taken once: controllers added during this frame start on the next one.
-    std::vector<Controller*> controllers = Controllers();
-    for (Controller* controller : controllers) {
+    // Taken once: controllers added during this frame start on the next one, and those destroyed
+    // during it are freed only by FlushDestroys, after the last use of this list.
+    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
+    for (Controller* controller : *controllers) {
         controller->RunStartIfDue();
     }
     sceneTasks.Step(frame, deltaTime);
-    for (Controller* controller : controllers) {
+    for (Controller* controller : *controllers) {
         controller->runner.Step(frame, deltaTime);
     }
     tweenManager.Step(frame, deltaTime);
-    for (Controller* controller : controllers) {
+    for (Controller* controller : *controllers) {
         if (controller->started && !controller->destroyed && controller->isActiveAndEnabled()) {
             controller->Update(deltaTime);
         }
@@ -85,7 +89,8 @@ void Scene::Frame(double deltaTime) {
 }
 
 void Scene::BroadcastPause(bool paused) {
-    for (Controller* controller : Controllers()) {
+    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
+    for (Controller* controller : *controllers) {
         if (controller->awoken && !controller->destroyed) {
             controller->OnApplicationPause(paused);
         }
@@ -93,7 +98,8 @@ void Scene::BroadcastPause(bool paused) {
 }
 
 void Scene::BroadcastQuit() {
-    for (Controller* controller : Controllers()) {
+    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
+    for (Controller* controller : *controllers) {
         if (controller->awoken && !controller->destroyed) {
             controller->OnApplicationQuit();
         }
@@ -188,8 +194,12 @@ void Scene::DestroyNow(Component& component) {
     }
 }
 
-std::vector<Controller*> Scene::Controllers() const {
-    std::vector<Controller*> controllers;
-    rootNode->CollectControllers(controllers);
-    return controllers;
+std::shared_ptr<const std::vector<Controller*>> Scene::Controllers() {
+    if (!orderedControllers) {
+        auto controllers = std::make_shared<std::vector<Controller*>>();
+        controllers->reserve(rootNode->subtreeControllers);
+        rootNode->CollectControllers(*controllers);
+        orderedControllers = std::move(controllers);
+    }
+    return orderedControllers;
 }

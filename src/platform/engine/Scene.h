@@ -100,13 +100,19 @@ private:
     void FlushDestroys();
     void DestroyNow(Node& node);
     void DestroyNow(Component& component);
-    std::vector<Controller*> Controllers() const;
+    // Every controller of the scene, depth first in sibling order. The list is rebuilt only after
+    // a change (a controller added or removed, a subtree with one moved or destroyed), and a list
+    // handed out stays as it was while the scene changes, so a frame can keep walking it.
+    std::shared_ptr<const std::vector<Controller*>> Controllers();
+    void ControllersChanged() { orderedControllers.reset(); }
 
     std::string sceneName;
     SceneManager* owner = nullptr;
     TweenManager tweenManager;
     TaskRunner sceneTasks;
     std::unique_ptr<Node> rootNode;
+    // Null when out of date.
+    std::shared_ptr<const std::vector<Controller*>> orderedControllers;
 
     int buildDepth = 0;
     bool awakening = false;
