@@ -1,7 +1,10 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "content/GameSceneParts.h"
 #include "content/Layout.h"
+#include "content/LayoutBox.h"
 #include "content/Palette.h"
 #include "content/PopupEntrance.h"
 #include "content/SelfClosingPanel.h"
@@ -30,75 +33,171 @@ constexpr const char* kSwitchLit = "ui/button_green";
 constexpr const char* kSwitchOffLit = "ui/button_orange";
 constexpr const char* kSwitchUnlit = "ui/button_grey";
 
+// Widths of the small questions and of the full screens; heights follow from their rows.
+constexpr float kDialogWidth = 860.0f;
+constexpr float kScreenWidth = 940.0f;
+// Room between the panel's edge and its rows: the panel art's wooden frame and a margin.
+constexpr float kPanelInset = 64.0f;
+// The title ribbon lies over the top of the frame.
+constexpr float kRibbonInset = 20.0f;
+constexpr float kRowSpacing = 28.0f;
+// Extra room between groups of rows.
+constexpr float kGroupGap = 24.0f;
+constexpr float kButtonGap = 80.0f;
+constexpr float kItemGap = 20.0f;
+
+// The close button sits this far inside the panel's top-right corner, within its rounding.
+constexpr float kCloseInset = 16.0f;
+constexpr Vec2 kCloseSize{96.0f, 96.0f};
+// The first row keeps this clear of each side of the top, so that it never runs under the close button.
+constexpr float kHeadingClearance = kCloseInset + kCloseSize.x - kPanelInset + kItemGap;
+
+// The ribbon's least size; it widens with its panel. Its title stays on the band, off the tails.
+constexpr Vec2 kRibbonSize{480.0f, 134.0f};
+constexpr Padding kRibbonBand{80.0f, 18.0f, 80.0f, 36.0f};
+constexpr Vec2 kTitleSize{320.0f, 80.0f};
+// The warning is a ribbon too, taller, with room for three lines on its band: the longest
+// warnings tell what became of an unreadable save.
+constexpr Padding kWarningBand{70.0f, 22.0f, 70.0f, 48.0f};
+constexpr Vec2 kWarningTextSize{880.0f, 150.0f};
+
+constexpr Vec2 kWideButton{580.0f, 112.0f};
+constexpr Vec2 kLinkButton{580.0f, 100.0f};
+constexpr Vec2 kAnswerButton{300.0f, 112.0f};
+constexpr Vec2 kSwitchButton{180.0f, 92.0f};
+// A label on a button keeps to its raised face, off the shadow below it.
+constexpr Padding kButtonFace{20.0f, 7.0f, 20.0f, 15.0f};
+
+// A dialog being built: the panel its rows go in, and the parts of its frame that it has.
+struct DialogView {
+    Node* panel = nullptr;
+    Image* ribbon = nullptr;
+    Text* title = nullptr;
+    Button* close = nullptr;
+};
+
+// Whether a dialog offers a close button in its corner.
+enum class Closing { ByButton, ByAnswerOnly };
+
 // A dialog: a full-screen dim that takes the taps meant for the screen below, and a panel that
-// pops in. Returns the panel; the dialog itself is the panel's parent.
-Node* Dialog(Node& canvas, const std::string& name, Vec2 panelSize, const std::string& title) {
+// pops in, with a title ribbon when it has a title. The dialog itself is the panel's parent.
+DialogView Dialog(Node& canvas, const std::string& name, const std::string& title, Closing closing) {
     Node* dialog = ViewKit::Group(canvas, name, {}, Layout::kScreen, ViewKit::kCentre);
-    Image* dim = ViewKit::Tint(*dialog, "Dim", Palette::kDim, {}, Layout::kScreen);
+    Image* dim = ViewKit::Tint(*dialog, "Dim", Palette::kDim, Layout::kScreen);
     dim->node()->AddComponent<Button>();
-    Image* panel = ViewKit::Sprite(*dialog, "Panel", "ui/panel", {}, panelSize);
+    // Sized by Arrange, to its rows.
+    Image* panel = ViewKit::Sprite(*dialog, "Panel", "ui/panel", {});
     panel->node()->AddComponent<PopupEntrance>();
+    DialogView view{panel->node()};
     if (!title.empty()) {
-        Image* ribbon = ViewKit::Sprite(*panel->node(), "Ribbon", "ui/ribbon", {0.0f, panelSize.y * 0.5f - 10.0f},
-                                        {620.0f, 134.0f});
-        ViewKit::OutlinedLabel(*ribbon->node(), "Title", title, {0.0f, 8.0f}, {520.0f, 80.0f}, 52.0f);
+        view.ribbon = ViewKit::Sprite(*view.panel, "Ribbon", "ui/ribbon", kRibbonSize);
+        view.title = ViewKit::OutlinedLabel(*view.ribbon->node(), "Title", title, kTitleSize, 52.0f);
+    }
+    if (closing == Closing::ByButton) {
+        view.close = ViewKit::PushButton(*view.panel, "CloseButton", "ui/button_close", kCloseSize);
     }
     dialog->SetActive(false);
-    return panel->node();
+    return view;
 }
 
-Button* CloseButton(Node& panel) {
-    Vec2 corner = panel.size() * 0.5f;
-    return ViewKit::PushButton(panel, "CloseButton", "ui/button_close", {corner.x - 30.0f, corner.y - 30.0f},
-                               {96.0f, 96.0f});
+// Stacks the rows under the title, puts the close button in the top-right corner and sizes the
+// panel to hold them, at least width wide. The first row is the heading when there is no ribbon.
+void Arrange(const DialogView& dialog, float width, std::vector<LayoutBox> rows) {
+    float top = kPanelInset;
+    if (dialog.ribbon != nullptr) {
+        LayoutBox title = LayoutBox::Of(dialog.title).Fill().Pad(kRibbonBand);
+        rows.insert(rows.begin(), LayoutBox::Of(dialog.ribbon).FillWidth().Holding(title));
+        top = kRibbonInset;
+    }
+    if (dialog.close != nullptr && !rows.empty()) {
+        rows.front() = LayoutBox::Column(0.0f, {rows.front()}).FillWidth().Pad(Padding::Sides(kHeadingClearance, 0.0f));
+    }
+    std::vector<LayoutBox> layers{
+        LayoutBox::Column(kRowSpacing, std::move(rows)).Fill().Pad({kPanelInset, top, kPanelInset, kPanelInset})};
+    if (dialog.close != nullptr) {
+        layers.push_back(LayoutBox::Of(dialog.close).Align(Edge::TopRight).Pad(Padding::All(kCloseInset)));
+        // Over every row, for the eye and for the finger.
+        dialog.close->node()->SetAsLastSibling();
+    }
+    LayoutBox::Overlay(std::move(layers)).Fit(*dialog.panel, {width, 0.0f});
 }
 
-Text* Body(Node& panel, const std::string& name, const std::string& text, Vec2 position, Vec2 size, float fontSize) {
-    Text* body = ViewKit::Label(panel, name, text, position, size, fontSize, Palette::kBark);
-    return body;
+Text* Body(Node& panel, const std::string& name, const std::string& text, Vec2 size, float fontSize) {
+    return ViewKit::Label(panel, name, text, size, fontSize, Palette::kBark);
 }
 
 void BuildWarning(Node& canvas, Notification& notification) {
-    Button* panel = ViewKit::PushButton(canvas, "WarningPopup", "ui/ribbon", {0.0f, 460.0f}, {960.0f, 180.0f});
+    // Sized to its text below.
+    Button* panel = ViewKit::PushButton(canvas, "WarningPopup", "ui/ribbon", {});
     panel->node()->AddComponent<SelfClosingPanel>();
-    notification.warning = ViewKit::OutlinedLabel(*panel->node(), "Warning", "", {0.0f, 12.0f}, {820.0f, 110.0f}, 42.0f);
+    notification.warning = ViewKit::OutlinedLabel(*panel->node(), "Warning", "", kWarningTextSize, 38.0f);
+    LayoutBox::Of(notification.warning).Pad(kWarningBand).Fit(*panel->node());
+    // High on the screen, above the middle of the tree where the player taps.
+    LayoutBox::Column(0.0f, {LayoutBox::Spring().Fill(0.0f, 1.0f), LayoutBox::Of(panel),
+                             LayoutBox::Spring().Fill(0.0f, 3.0f)})
+        .Arrange(canvas);
     notification.warningPopup = panel->node();
     panel->node()->SetActive(false);
 }
 
 void BuildConfirm(Node& canvas, Notification& notification) {
-    Node* panel = Dialog(canvas, "ConfirmPopup", {860.0f, 640.0f}, "Are You Sure?");
-    ViewKit::Sprite(*panel, "Crystal", "honey_crystal", {0.0f, 150.0f}, {120.0f, 120.0f});
-    notification.confirm = Body(*panel, "Confirm", "", {0.0f, -10.0f}, {740.0f, 160.0f}, 42.0f);
+    DialogView dialog = Dialog(canvas, "ConfirmPopup", "Are You Sure?", Closing::ByButton);
+    Node& panel = *dialog.panel;
+    Image* crystal = ViewKit::Sprite(panel, "Crystal", "honey_crystal", {120.0f, 120.0f});
+    notification.confirm = Body(panel, "Confirm", "", {740.0f, 160.0f}, 42.0f);
+    Button* yes = ViewKit::PushButton(panel, "YesButton", "ui/button_green", kAnswerButton, "Yes");
+    Button* no = ViewKit::PushButton(panel, "NoButton", "ui/button_orange", kAnswerButton, "No");
+    Arrange(dialog, kDialogWidth,
+            {LayoutBox::Of(crystal), LayoutBox::Of(notification.confirm).FillWidth(),
+             LayoutBox::Row(kButtonGap, {LayoutBox::Of(yes), LayoutBox::Of(no)})});
+
     Notification* voice = &notification;
-    Button* yes = ViewKit::PushButton(*panel, "YesButton", "ui/button_green", {-190.0f, -210.0f}, {300.0f, 112.0f}, "Yes");
     yes->onClick.Subscribe([voice] { voice->Apply(); });
-    Button* no = ViewKit::PushButton(*panel, "NoButton", "ui/button_orange", {190.0f, -210.0f}, {300.0f, 112.0f}, "No");
     no->onClick.Subscribe([voice] {
         voice->TrackNo();
         voice->Cancel();
     });
-    CloseButton(*panel)->onClick.Subscribe([voice] {
+    dialog.close->onClick.Subscribe([voice] {
         voice->ClosePopupEventTrack();
         voice->Cancel();
     });
-    notification.confirmPopup = panel->parent();
+    notification.confirmPopup = panel.parent();
 }
 
-// A row of the settings: an icon, a name and the "On" and "Off" buttons; returns them in that order.
-std::pair<Button*, Button*> SwitchRow(Node& panel, const std::string& name, const std::string& icon, float y) {
-    ViewKit::Sprite(panel, name + "Icon", icon, {-330.0f, y}, {96.0f, 96.0f});
-    ViewKit::Label(panel, name + "Name", name, {-170.0f, y}, {220.0f, 70.0f}, 46.0f, Palette::kBark,
-                   TextAlignment::Left);
-    Button* on = ViewKit::PushButton(panel, name + "On", kSwitchLit, {70.0f, y}, {180.0f, 92.0f}, "On", 40.0f);
-    Button* off = ViewKit::PushButton(panel, name + "Off", kSwitchUnlit, {270.0f, y}, {180.0f, 92.0f}, "Off", 40.0f);
-    return {on, off};
+// A row of the settings: an icon, a name and the "On" and "Off" buttons.
+struct SwitchRow {
+    Button* on = nullptr;
+    Button* off = nullptr;
+    LayoutBox row;
+};
+
+SwitchRow Switch(Node& panel, const std::string& name, const std::string& icon) {
+    Image* picture = ViewKit::Sprite(panel, name + "Icon", icon, {96.0f, 96.0f});
+    Text* label =
+        ViewKit::Label(panel, name + "Name", name, {220.0f, 70.0f}, 46.0f, Palette::kBark, TextAlignment::Left);
+    Button* on = ViewKit::PushButton(panel, name + "On", kSwitchLit, kSwitchButton, "On", 40.0f);
+    Button* off = ViewKit::PushButton(panel, name + "Off", kSwitchUnlit, kSwitchButton, "Off", 40.0f);
+    LayoutBox row = LayoutBox::Row(kItemGap, {LayoutBox::Of(picture), LayoutBox::Of(label).FillWidth(),
+                                              LayoutBox::Of(on), LayoutBox::Of(off)});
+    return {on, off, row.FillWidth()};
 }
 
 SettingPopup* BuildSettings(Node& canvas, SoundManager& sound, const GameServices& services) {
-    Node* panel = Dialog(canvas, "SettingsPopup", {900.0f, 1180.0f}, "Settings");
-    auto* settings = panel->parent()->AddComponent<SettingPopup>();
-    settings->popup = panel->parent();
+    DialogView dialog = Dialog(canvas, "SettingsPopup", "Settings", Closing::ByButton);
+    Node& panel = *dialog.panel;
+    SwitchRow music = Switch(panel, "Music", "icons/music");
+    SwitchRow effects = Switch(panel, "Sound", "icons/sound");
+    Button* signIn = ViewKit::PushButton(panel, "SignInButton", "ui/button_blue", kWideButton, "Sign In");
+    Button* privacy =
+        ViewKit::PushButton(panel, "PrivacyButton", "ui/button_grey", kLinkButton, "Privacy Policy", 38.0f);
+    Button* terms = ViewKit::PushButton(panel, "TermsButton", "ui/button_grey", kLinkButton, "Terms of Use", 38.0f);
+    Text* version = Body(panel, "Version", "Quillfern 0.1 - every tree counts", {700.0f, 50.0f}, 30.0f);
+    Arrange(dialog, kScreenWidth,
+            {music.row, effects.row, LayoutBox::Gap(kGroupGap), LayoutBox::Of(signIn), LayoutBox::Of(privacy),
+             LayoutBox::Of(terms), LayoutBox::Gap(kGroupGap), LayoutBox::Of(version)});
+
+    auto* settings = panel.parent()->AddComponent<SettingPopup>();
+    settings->popup = panel.parent();
     settings->system = services.system;
     settings->privacyPolicy = kPrivacyPolicyUrl;
     settings->teramsAndUse = kTermsOfUseUrl;
@@ -108,75 +207,82 @@ SettingPopup* BuildSettings(Node& canvas, SoundManager& sound, const GameService
     settings->off_off = kSwitchUnlit;
 
     SoundManager* audio = &sound;
-    auto [musicOn, musicOff] = SwitchRow(*panel, "Music", "icons/music", 330.0f);
-    musicOn->onClick.Subscribe([audio] { audio->MusicChange(true); });
-    musicOff->onClick.Subscribe([audio] { audio->MusicChange(false); });
-    auto [soundOn, soundOff] = SwitchRow(*panel, "Sound", "icons/sound", 170.0f);
-    soundOn->onClick.Subscribe([audio] { audio->SoundChange(true); });
-    soundOff->onClick.Subscribe([audio] { audio->SoundChange(false); });
-    settings->music_On = musicOn->node()->GetComponent<Image>();
-    settings->music_Off = musicOff->node()->GetComponent<Image>();
-    settings->sound_On = soundOn->node()->GetComponent<Image>();
-    settings->sound_Off = soundOff->node()->GetComponent<Image>();
+    music.on->onClick.Subscribe([audio] { audio->MusicChange(true); });
+    music.off->onClick.Subscribe([audio] { audio->MusicChange(false); });
+    effects.on->onClick.Subscribe([audio] { audio->SoundChange(true); });
+    effects.off->onClick.Subscribe([audio] { audio->SoundChange(false); });
+    settings->music_On = music.on->node()->GetComponent<Image>();
+    settings->music_Off = music.off->node()->GetComponent<Image>();
+    settings->sound_On = effects.on->node()->GetComponent<Image>();
+    settings->sound_Off = effects.off->node()->GetComponent<Image>();
 
-    Button* signIn = ViewKit::PushButton(*panel, "SignInButton", "ui/button_blue", {0.0f, -10.0f}, {580.0f, 112.0f},
-                                         "Sign In");
     signIn->onClick.Subscribe([settings] { settings->ClickOnSignIn(); });
     settings->signIn = signIn->node();
-    Button* privacy = ViewKit::PushButton(*panel, "PrivacyButton", "ui/button_grey", {0.0f, -180.0f}, {580.0f, 100.0f},
-                                          "Privacy Policy", 38.0f);
     privacy->onClick.Subscribe([settings] { settings->ClickOnPrivacyPolicy(); });
-    Button* terms = ViewKit::PushButton(*panel, "TermsButton", "ui/button_grey", {0.0f, -310.0f}, {580.0f, 100.0f},
-                                        "Terms of Use", 38.0f);
     terms->onClick.Subscribe([settings] { settings->ClickOnTermsOfUse(); });
-    Body(*panel, "Version", "Quillfern 0.1 - every tree counts", {0.0f, -470.0f}, {700.0f, 50.0f}, 30.0f);
-    CloseButton(*panel)->onClick.Subscribe([settings] { settings->Show(false); });
+    dialog.close->onClick.Subscribe([settings] { settings->Show(false); });
     sound.setting = settings;
     return settings;
 }
 
 PopupController* BuildSignIn(Node& canvas) {
-    Node* panel = Dialog(canvas, "SignInPopup", {820.0f, 700.0f}, "");
-    auto* dialog = panel->parent()->AddComponent<PopupController>();
-    dialog->headerText = ViewKit::Label(*panel, "Header", "", {0.0f, 250.0f}, {700.0f, 80.0f}, 54.0f, Palette::kBark);
-    dialog->messageText = Body(*panel, "Message", "", {0.0f, 80.0f}, {700.0f, 200.0f}, 38.0f);
+    DialogView dialog = Dialog(canvas, "SignInPopup", "", Closing::ByButton);
+    Node& panel = *dialog.panel;
+    auto* popup = panel.parent()->AddComponent<PopupController>();
+    popup->headerText = ViewKit::Label(panel, "Header", "", {480.0f, 80.0f}, 54.0f, Palette::kBark);
+    popup->messageText = Body(panel, "Message", "", {700.0f, 200.0f}, 38.0f);
     // Two slots; the dialog writes each slot's label into its first child.
-    Button* first = ViewKit::PushButton(*panel, "Button0", "ui/button_green", {0.0f, -140.0f}, {460.0f, 112.0f});
-    Button* second = ViewKit::PushButton(*panel, "Button1", "ui/button_grey", {0.0f, -270.0f}, {460.0f, 100.0f});
+    Button* first = ViewKit::PushButton(panel, "Button0", "ui/button_green", {460.0f, 112.0f});
+    Button* second = ViewKit::PushButton(panel, "Button1", "ui/button_grey", {460.0f, 100.0f});
+    std::vector<LayoutBox> rows{LayoutBox::Of(popup->headerText).FillWidth(),
+                                LayoutBox::Of(popup->messageText).FillWidth()};
     for (Button* slot : {first, second}) {
-        ViewKit::OutlinedLabel(*slot->node(), "Label", "", {0.0f, 4.0f}, {420.0f, 90.0f}, 44.0f);
+        Text* label = ViewKit::OutlinedLabel(*slot->node(), "Label", "", {}, 44.0f);
+        rows.push_back(LayoutBox::Of(slot).Holding(LayoutBox::Of(label).Fill().Pad(kButtonFace)));
     }
-    dialog->buttons = {first, second};
-    Node* whole = panel->parent();
-    CloseButton(*panel)->onClick.Subscribe([whole] { whole->SetActive(false); });
-    return dialog;
+    Arrange(dialog, kDialogWidth, std::move(rows));
+    popup->buttons = {first, second};
+    Node* whole = panel.parent();
+    dialog.close->onClick.Subscribe([whole] { whole->SetActive(false); });
+    return popup;
 }
 
 InfoScreenCotroller* BuildInfo(Node& canvas, GameManager& hub, const GameServices& services) {
-    Node* panel = Dialog(canvas, "InfoScreen", {940.0f, 1480.0f}, "Real Trees");
-    auto* info = panel->parent()->AddComponent<InfoScreenCotroller>();
+    DialogView dialog = Dialog(canvas, "InfoScreen", "Real Trees", Closing::ByButton);
+    Node& panel = *dialog.panel;
+    auto* info = panel.parent()->AddComponent<InfoScreenCotroller>();
     info->system = services.system;
     info->visitUsUrl = kVisitUsUrl;
     info->treePartnerUrl = kTreePartnerUrl;
-    info->BigTreeIcon = ViewKit::Sprite(*panel, "BigTreeIcon", "real_tree", {0.0f, 420.0f}, {320.0f, 320.0f})->node();
-    info->rawImage = ViewKit::Tint(*panel, "VideoSurface", Palette::kNight, {0.0f, 420.0f}, {820.0f, 460.0f})->node();
-    Button* play = ViewKit::PushButton(*panel, "PlayButton", "ui/button_round", {250.0f, 300.0f}, {110.0f, 110.0f},
-                                       "\u25B6", 50.0f);
+    Image* tree = ViewKit::Sprite(panel, "BigTreeIcon", "real_tree", {320.0f, 320.0f});
+    Image* video = ViewKit::Tint(panel, "VideoSurface", Palette::kNight, {820.0f, 460.0f});
+    Button* play = ViewKit::PushButton(panel, "PlayButton", "ui/button_round", {110.0f, 110.0f}, "\u25B6", 50.0f);
+    info->BigTreeIcon = tree->node();
+    info->rawImage = video->node();
     info->PlayButton = play->node();
-    hub.infoScreenTreeCountText = ViewKit::Label(*panel, "TreeTotal", "0 <b>REAL</b> Trees", {0.0f, 170.0f},
-                                                 {820.0f, 90.0f}, 64.0f, Palette::kLeaf);
-    Body(*panel, "About",
-         "Every tree coin you earn grows part of a real tree. When a whole tree is grown, our partner "
-         "plants it. These are the trees players have planted together.",
-         {0.0f, -90.0f}, {700.0f, 360.0f}, 36.0f);
-    Button* visit = ViewKit::PushButton(*panel, "VisitUsButton", "ui/button_blue", {0.0f, -380.0f}, {580.0f, 110.0f},
-                                        "Visit Us");
+    hub.infoScreenTreeCountText =
+        ViewKit::Label(panel, "TreeTotal", "0 <b>REAL</b> Trees", {820.0f, 90.0f}, 64.0f, Palette::kLeaf);
+    Text* about = Body(panel, "About",
+                       "Every tree coin you earn grows part of a real tree. When a whole tree is grown, our partner "
+                       "plants it. These are the trees players have planted together.",
+                       {700.0f, 300.0f}, 36.0f);
+    Button* visit = ViewKit::PushButton(panel, "VisitUsButton", "ui/button_blue", kWideButton, "Visit Us");
+    Button* partner =
+        ViewKit::PushButton(panel, "TreePartnerButton", "ui/button_green", kWideButton, "Our Tree Partner");
+    // The video and the tree that stands in for it share one place; the play button waits at the
+    // tree's foot, on its right.
+    LayoutBox picture = LayoutBox::Overlay(
+        {LayoutBox::Of(video),
+         LayoutBox::Row(0.0f, {LayoutBox::Gap(play->node()->size().x), LayoutBox::Of(tree),
+                               LayoutBox::Of(play).Align(Edge::Bottom)})});
+    Arrange(dialog, kScreenWidth,
+            {picture, LayoutBox::Of(hub.infoScreenTreeCountText).FillWidth(), LayoutBox::Of(about),
+             LayoutBox::Of(visit), LayoutBox::Of(partner)});
+
     visit->onClick.Subscribe([info] { info->ClickOnVisitUs(); });
-    Button* partner = ViewKit::PushButton(*panel, "TreePartnerButton", "ui/button_green", {0.0f, -520.0f},
-                                          {580.0f, 110.0f}, "Our Tree Partner");
     partner->onClick.Subscribe([info] { info->ClickOnOneTreePlanted(); });
-    Node* whole = panel->parent();
-    CloseButton(*panel)->onClick.Subscribe([info, whole] {
+    Node* whole = panel.parent();
+    dialog.close->onClick.Subscribe([info, whole] {
         info->ClosePopup();
         whole->SetActive(false);
     });
@@ -185,13 +291,16 @@ InfoScreenCotroller* BuildInfo(Node& canvas, GameManager& hub, const GameService
 
 // The milestone popup's view; its behaviour joins with the tree counter.
 Node* BuildMilestone(Node& canvas) {
-    Node* panel = Dialog(canvas, "MileStonePopup", {820.0f, 760.0f}, "Milestone!");
-    ViewKit::Sprite(*panel, "Flag", "milestone_flag", {0.0f, 160.0f}, {150.0f, 200.0f});
-    Image* coin = ViewKit::Sprite(*panel, "Coin", "tree_coin", {-80.0f, -60.0f}, {90.0f, 90.0f});
-    ViewKit::Label(*coin->node(), "TreeCoin", "0", {150.0f, 0.0f}, {200.0f, 80.0f}, 56.0f, Palette::kBark,
-                   TextAlignment::Left);
-    ViewKit::PushButton(*panel, "OkayButton", "ui/button_green", {0.0f, -240.0f}, {360.0f, 112.0f}, "OK");
-    return panel->parent();
+    DialogView dialog = Dialog(canvas, "MileStonePopup", "Milestone!", Closing::ByAnswerOnly);
+    Node& panel = *dialog.panel;
+    Image* flag = ViewKit::Sprite(panel, "Flag", "milestone_flag", {150.0f, 200.0f});
+    Image* coin = ViewKit::Sprite(panel, "Coin", "tree_coin", {90.0f, 90.0f});
+    Text* coins = ViewKit::Label(panel, "TreeCoin", "0", {200.0f, 80.0f}, 56.0f, Palette::kBark, TextAlignment::Left);
+    Button* okay = ViewKit::PushButton(panel, "OkayButton", "ui/button_green", {360.0f, 112.0f}, "OK");
+    Arrange(dialog, kDialogWidth,
+            {LayoutBox::Of(flag), LayoutBox::Row(kItemGap, {LayoutBox::Of(coin), LayoutBox::Of(coins)}),
+             LayoutBox::Of(okay)});
+    return panel.parent();
 }
 
 }  // namespace

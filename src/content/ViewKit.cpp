@@ -19,10 +19,18 @@ Image* ViewKit::Sprite(Node& parent, const std::string& name, const std::string&
     return node->AddComponent<Image>(sprite);
 }
 
+Image* ViewKit::Sprite(Node& parent, const std::string& name, const std::string& sprite, Vec2 size) {
+    return Sprite(parent, name, sprite, {}, size);
+}
+
 Image* ViewKit::Tint(Node& parent, const std::string& name, Color color, Vec2 position, Vec2 size) {
     Image* image = Sprite(parent, name, "", position, size);
     image->color = color;
     return image;
+}
+
+Image* ViewKit::Tint(Node& parent, const std::string& name, Color color, Vec2 size) {
+    return Tint(parent, name, color, {}, size);
 }
 
 Text* ViewKit::Label(Node& parent, const std::string& name, const std::string& text, Vec2 position, Vec2 size,
@@ -35,11 +43,21 @@ Text* ViewKit::Label(Node& parent, const std::string& name, const std::string& t
     return label;
 }
 
+Text* ViewKit::Label(Node& parent, const std::string& name, const std::string& text, Vec2 size, float fontSize,
+                     Color color, TextAlignment alignment) {
+    return Label(parent, name, text, {}, size, fontSize, color, alignment);
+}
+
 Text* ViewKit::OutlinedLabel(Node& parent, const std::string& name, const std::string& text, Vec2 position,
                              Vec2 size, float fontSize, TextAlignment alignment) {
     Text* label = Label(parent, name, text, position, size, fontSize, Palette::kWhite, alignment);
     label->outlineColor = Palette::kOutline;
     return label;
+}
+
+Text* ViewKit::OutlinedLabel(Node& parent, const std::string& name, const std::string& text, Vec2 size,
+                             float fontSize, TextAlignment alignment) {
+    return OutlinedLabel(parent, name, text, {}, size, fontSize, alignment);
 }
 
 Button* ViewKit::PushButton(Node& parent, const std::string& name, const std::string& sprite, Vec2 position,
@@ -49,6 +67,11 @@ Button* ViewKit::PushButton(Node& parent, const std::string& name, const std::st
         OutlinedLabel(*picture->node(), "Label", label, {0.0f, 4.0f}, {size.x - 24.0f, size.y}, fontSize);
     }
     return picture->node()->AddComponent<Button>();
+}
+
+Button* ViewKit::PushButton(Node& parent, const std::string& name, const std::string& sprite, Vec2 size,
+                            std::string_view label, float fontSize) {
+    return PushButton(parent, name, sprite, {}, size, std::string(label), fontSize);
 }
 
 Button* ViewKit::IconButton(Node& parent, const std::string& name, const std::string& icon, Vec2 position,
