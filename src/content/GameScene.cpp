@@ -6,6 +6,8 @@
 #include "economy/GameProcess.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
+#include "shell/InfoScreenCotroller.h"
+#include "production/ProductionChain.h"
 #include "shell/Notification.h"
 #include "shell/SoundManager.h"
 #include "shell/Tracking.h"
@@ -26,6 +28,18 @@ T* Service(Scene& scene, const char* name) {
     return scene.CreateNode(name)->AddComponent<T>();
 }
 
+// What follows the hub's announcements, in the order the hub's steps need: the stations are
+// built before any service that reads them.
+void WireHub(GameManager& hub, const GameSceneServices& parts) {
+    ProductionChain* chain = parts.chain;
+    BranchMilestone* milestones = parts.milestones;
+    hub.onStart.Subscribe([chain] { chain->Build(); });
+    hub.onKitchenUnlock.Subscribe([chain](int floor) { chain->AddKitchen(floor); });
+    hub.onManagerStepDue.Subscribe([chain] { chain->ShowManagerStep(); });
+    hub.onBranchCountChange.Subscribe([milestones](int count) { milestones->HandleBranchMilestone(count); });
+    hub.managedThroughput = [chain] { return chain->ManagedThroughput(); };
+}
+
 }  // namespace
 
 void BuildGameScene(Scene& scene, const GameServices& services) {
@@ -43,10 +57,10 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     tracking->analytics = services.analytics;
     tracking->store = services.store;
 
-    Service<BranchMilestone>(scene, "BranchMilestone");
-
     GameSceneServices parts;
+    parts.milestones = Service<BranchMilestone>(scene, "BranchMilestone");
     parts.sound = Service<SoundManager>(scene, "SoundManager");
+    parts.sound->soundSetting = &data->database.soundSetting;
     parts.sound->audioPlayer = services.audio;
     parts.sound->soundtrack = kSoundtrack;
     parts.sound->music = kMusic;
@@ -56,10 +70,14 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     parts.hub->configuration = services.configuration;
     parts.hub->store = services.store;
     parts.hub->backend = services.backend;
+    parts.chain = Service<ProductionChain>(scene, "ProductionChain");
+    WireHub(*parts.hub, parts);
 
     Node& root = scene.root();
     // Made before the buttons that open its screens; moved to the front once the rest is there.
     Node* popups = BuildPopups(root, parts, services);
+    GameManager* hub = parts.hub;
+    parts.info->onShown.Subscribe([hub] { hub->UpdateTotalTreeCount(); });
     BuildBackground(root);
     BuildTree(root, parts);
     BuildHeader(root, parts);

@@ -2,16 +2,20 @@
 
 #include "content/GameServices.h"
 
+class BranchMilestone;
 class GameManager;
 class InfoScreenCotroller;
 class Node;
 class SettingPopup;
 class SoundManager;
 class Notification;
+class ProductionChain;
 
 // The scene-wide services of the playing scene, made before any view so that buttons can reach them.
 struct GameSceneServices {
     GameManager* hub = nullptr;
+    ProductionChain* chain = nullptr;
+    BranchMilestone* milestones = nullptr;
     SoundManager* sound = nullptr;
     Notification* notification = nullptr;
     SettingPopup* settings = nullptr;

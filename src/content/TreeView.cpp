@@ -16,7 +16,9 @@
 #include "platform/engine/Text.h"
 #include "production/ElevatorController.h"
 #include "production/KitchenController.h"
+#include "production/ProductionChain.h"
 #include "production/RestaurantController.h"
+#include "world/BranchMilestone.h"
 #include "world/LockTreeTrunkController.h"
 #include "world/TrunkController.h"
 
@@ -94,7 +96,7 @@ Node* BuildBranchView(Node& parent) {
 
 // The foot of the tree: hills, ground, the trunk's foot, the silo with its counter and the
 // lift's pile, and the panels of the lift and the silo.
-Node* BuildTreeBase(Node& kitchenContent, GameManager& hub) {
+Node* BuildTreeBase(Node& kitchenContent, ProductionChain& chain) {
     Node* base = ViewKit::Group(kitchenContent, "TreeBase", {}, {Layout::kWidth, Layout::kBaseHeight});
     ViewKit::Sprite(*base, "Hills", "hills", {540.0f, 380.0f}, {1080.0f, 440.0f});
     ViewKit::Sprite(*base, "Ground", "ground", {540.0f, 110.0f}, {1080.0f, 220.0f});
@@ -112,24 +114,24 @@ Node* BuildTreeBase(Node& kitchenContent, GameManager& hub) {
     ViewKit::Group(*silo, "RestaurantGroup", {});
     restaurant->levelText = LevelButton(*silo, {860.0f, 96.0f});
     restaurant->managerController = ManagerSlot(*silo, {1006.0f, 96.0f});
-    hub.restaurant = restaurant;
+    chain.restaurant = restaurant;
 
     Node* pile = ViewKit::Group(*base, "LiftPile", {});
     Image* fruit = ViewKit::Sprite(*pile, "FruitImage", "fruit_pile", {262.0f, 214.0f}, {150.0f, 89.0f});
     // On the pile, so that an empty pile shows no number either.
     Text* pileText = ViewKit::OutlinedLabel(*fruit->node(), "PileText", "0", {0.0f, 70.0f}, {200.0f, 44.0f}, 32.0f);
-    hub.elevator->fruitImage = fruit->node();
-    hub.elevator->cashText = pileText;
-    hub.elevator->levelText = LevelButton(*base, {220.0f, 96.0f});
-    hub.elevator->managerController = ManagerSlot(*base, {74.0f, 96.0f});
-    hub.elevator->tutorial_3 = Hint(*base, "Tutorial_3", {Layout::kShaftX, 440.0f}, "Tap!");
-    hub.elevator->tutorial_4 = Hint(*base, "Tutorial_4", {840.0f, 560.0f}, "Tap!");
+    chain.elevator->fruitImage = fruit->node();
+    chain.elevator->cashText = pileText;
+    chain.elevator->levelText = LevelButton(*base, {220.0f, 96.0f});
+    chain.elevator->managerController = ManagerSlot(*base, {74.0f, 96.0f});
+    chain.elevator->tutorial_3 = Hint(*base, "Tutorial_3", {Layout::kShaftX, 440.0f}, "Tap!");
+    chain.elevator->tutorial_4 = Hint(*base, "Tutorial_4", {840.0f, 560.0f}, "Tap!");
     return base;
 }
 
 // The barrier above the top branch: the sleeping sloth that guards the next branch, and the
 // cloud bank that replaces it every few branches.
-void BuildBarrier(Node& top, GameManager& hub) {
+void BuildBarrier(Node& top, const GameSceneServices& scene) {
     Node* barrier = ViewKit::Group(top, "Barrier", {}, {Layout::kWidth, Layout::kBranchHeight});
     Node* sloth = ViewKit::Group(*barrier, "BarrierEnabled", {});
     ViewKit::Figure(*sloth, "Sloth", "sloth", "sleep", {800.0f, Layout::kWalkY - 10.0f}, {200.0f, 200.0f});
@@ -154,17 +156,17 @@ void BuildBarrier(Node& top, GameManager& hub) {
 
     Image* flag = ViewKit::Sprite(*barrier, "NextFlag", "milestone_flag", {560.0f, Layout::kWalkY + 40.0f}, {60.0f, 80.0f});
     flag->node()->SetActive(false);
-    hub.flag = flag->node();
+    scene.milestones->flag = flag->node();
     for (int i = 0; i < 3; ++i) {
         Image* marker = ViewKit::Sprite(*barrier, "CrystalReward" + std::to_string(i), "honey_crystal",
                                         {600.0f + 80.0f * static_cast<float>(i), 270.0f}, {54.0f, 54.0f});
         marker->node()->SetActive(false);
-        hub.crystalRewards.push_back(marker->node());
+        scene.hub->crystalRewards.push_back(marker->node());
     }
 }
 
 // Above the top branch: the locked trunk pieces, the crown, the lift's pulley and the barrier.
-Node* BuildTreeTop(Node& kitchenContent, GameManager& hub) {
+Node* BuildTreeTop(Node& kitchenContent, const GameSceneServices& scene) {
     float height = Layout::kBranchHeight * Layout::kLockedPieces + Layout::kCrownHeight;
     Node* top = ViewKit::Group(kitchenContent, "TreeTop", {}, {Layout::kWidth, height});
     auto* locked = top->AddComponent<LockTreeTrunkController>();
@@ -189,18 +191,19 @@ Node* BuildTreeTop(Node& kitchenContent, GameManager& hub) {
     ViewKit::Sprite(*banner->node(), "Flag", "milestone_flag", {-130.0f, 6.0f}, {40.0f, 54.0f});
     ViewKit::OutlinedLabel(*banner->node(), "BranchNo", "", {16.0f, 6.0f}, {240.0f, 50.0f}, 32.0f);
     banner->node()->SetActive(false);
-    hub.branchMilestones.push_back(banner->node());
+    scene.milestones->branchMilestones.push_back(banner->node());
 
-    BuildBarrier(*top, hub);
-    hub.lockTreeTrunkController = locked;
+    BuildBarrier(*top, scene);
+    scene.chain->lockTreeTrunkController = locked;
     return top;
 }
 
 // The lift cabin at home in the shaft, with the monkey, the fruit it carries and its load text.
-void BuildLift(Node& content, GameManager& hub) {
+void BuildLift(Node& content, ProductionChain& chain) {
     Node* lift = ViewKit::Group(content, "Lift", {});
     auto* elevator = lift->AddComponent<ElevatorController>();
-    hub.elevator = elevator;
+    elevator->kitchenController = &chain.kitchenController;
+    chain.elevator = elevator;
     Marker(*lift, "CabinPoint", Layout::kCabinHome);
     Node* cabin = ViewKit::Group(*lift, "Cabin", Layout::kCabinHome, {150.0f, 182.0f}, ViewKit::kCentre);
     ViewKit::Sprite(*cabin, "Back", "lift_cabin_back", {}, {150.0f, 182.0f});
@@ -215,6 +218,7 @@ void BuildLift(Node& content, GameManager& hub) {
 
 void BuildTree(Node& root, const GameSceneServices& scene) {
     GameManager& hub = *scene.hub;
+    ProductionChain& chain = *scene.chain;
     Node* view = ViewKit::Group(root, "TreeScroll",
                                 {Layout::kWidth * 0.5f, Layout::kFooterHeight + Layout::kTreeViewHeight * 0.5f},
                                 {Layout::kWidth, Layout::kTreeViewHeight}, ViewKit::kCentre);
@@ -228,13 +232,13 @@ void BuildTree(Node& root, const GameSceneServices& scene) {
     Image* rope = ViewKit::Sprite(*content, "Rope", "lift_rope", {Layout::kShaftX, Layout::kCabinHome.y + 80.0f},
                                   {14.0f, Layout::kBaseHeight + 40.0f - Layout::kCabinHome.y - 80.0f});
     rope->node()->SetPivot({0.5f, 0.0f});
-    BuildLift(*content, hub);
-    BuildTreeTop(*kitchenContent, hub);
-    BuildTreeBase(*kitchenContent, hub);
+    BuildLift(*content, chain);
+    BuildTreeTop(*kitchenContent, scene);
+    BuildTreeBase(*kitchenContent, chain);
 
-    hub.kitchenContent = kitchenContent;
-    hub.ropeTranform = rope->node();
-    hub.kitchenTemplate = Template([](Node& parent) { return BuildBranchView(parent); });
+    chain.kitchenContent = kitchenContent;
+    chain.ropeTranform = rope->node();
+    chain.kitchenTemplate = Template([](Node& parent) { return BuildBranchView(parent); });
     hub.trunks = {"trunk_0", "trunk_1", "trunk_2", "trunk_3"};
     hub.branches = {"branch_0", "branch_1", "branch_2", "branch_3"};
 

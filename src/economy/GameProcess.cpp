@@ -338,3 +338,7 @@ float GameProcess::GetTreeRewardForGameSharing() const {
 float GameProcess::GetTreeRewardByWatchingAd() const {
     return configuration->reward.treeRewardByWatchingAd;
 }
+
+void GameProcess::RequiredFields(Wiring& wiring) const {
+    wiring.Need("configuration", configuration);
+}

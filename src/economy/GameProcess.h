@@ -74,6 +74,9 @@ public:
     // Trees paid for a completed rewarded video.
     float GetTreeRewardByWatchingAd() const;
 
+protected:
+    void RequiredFields(Wiring& wiring) const override;
+
 private:
     Random ownRandom;  // seeded from the device
 

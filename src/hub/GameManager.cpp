@@ -7,11 +7,10 @@
 #include <nlohmann/json.hpp>
 
 #include "economy/Configuration.h"
-#include "hub/DataManager.h"
 #include "economy/Database.h"
 #include "economy/GameUtilities.h"
 #include "economy/Rounding.h"
-#include "managers/ManagerController.h"
+#include "hub/DataManager.h"
 #include "platform/backend/Backend.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
@@ -22,16 +21,9 @@
 #include "platform/engine/Text.h"
 #include "platform/engine/TweenManager.h"
 #include "platform/store/PreferenceStore.h"
-#include "production/ElevatorController.h"
-#include "production/KitchenController.h"
-#include "production/RestaurantController.h"
 #include "shell/Notification.h"
 #include "shell/SoundManager.h"
 #include "shell/Tracking.h"
-#include "world/BranchMilestone.h"
-#include "world/LockTreeTrunkController.h"
-#include "world/TreeLooks.h"
-#include "world/TrunkController.h"
 
 namespace {
 
@@ -114,6 +106,10 @@ void GameManager::Start() {
                             database->targetRestaurant, database->restaurant.size());
         return;
     }
+    profileIds.clear();
+    for (std::size_t i = 0; i < World().profile.size(); ++i) {
+        profileIds.push_back(++lastProfileId);
+    }
     UpdateTreeText();
     UpdateTotalTreeCount();
 
@@ -121,130 +117,105 @@ void GameManager::Start() {
     Write(mainScreenCash, GameUtilities::Currencies::Convert(database->cash));
     Write(idleCashText, GameUtilities::Currencies::Convert(World().idleCash) + "/s");
 
-    InitKitchen();
-    InitElevator();
-    InitRestaurant();
-    InitManager();
+    onStart.Invoke();
+    RevealFeatures(BranchCount());
 
     onCashChange.Invoke(database->cash);
     Tracking::Instance().ScreenVisit("MainScreen", "Activity");
     CheckForCrystalReward();
-    HandleBranchMilestone();
+    onBranchCountChange.Invoke(BranchCount());
     if (treeProgress != nullptr && store != nullptr) {
         treeProgress->fillAmount = store->GetFloat(kProgressKey, 0.0f);
     }
 }
 
+void GameManager::RequiredFields(Wiring& wiring) const {
+    wiring.Need("mainScreenCash", mainScreenCash)
+        .Need("mainScreenDiamond", mainScreenDiamond)
+        .Need("idleCashText", idleCashText)
+        .Need("treeCountText", treeCountText)
+        .Need("realtreeCountText", realtreeCountText)
+        .Need("treeProgress", treeProgress)
+        .Need("infoScreenTreeCountText", infoScreenTreeCountText)
+        .Need("configuration", configuration)
+        .Need("honeyCrystal", static_cast<bool>(honeyCrystal))
+        .Need("mileStonePopup", mileStonePopup)
+        .Need("ShareButton", ShareButton)
+        .Need("SpinButton", SpinButton)
+        .Need("MapButton", MapButton)
+        .Need("OnBoardingScreen", OnBoardingScreen)
+        .Need("store", store)
+        .Need("managedThroughput", static_cast<bool>(managedThroughput));
+}
+
 Restaurant& GameManager::World() { return database->restaurant[static_cast<std::size_t>(database->targetRestaurant)]; }
 
-void GameManager::InitKitchen() {
-    kitchenController.clear();
-    std::vector<TrunkController*> trunkPieces;
-    for (std::size_t i = 0; i < World().kitchen.size(); ++i) {
-        KitchenController* kitchen = AddKitchenView();
-        if (kitchen == nullptr) {
-            break;
-        }
-        kitchen->kitchenData = &World().kitchen[i];
-        kitchen->Initialize();
-        kitchen->SetBrunchNo(static_cast<int>(i) + 1);
-        kitchenController.push_back(kitchen);
-        if (Node* trunk = kitchen->node()->Find("trunk")) {
-            if (auto* piece = trunk->GetComponent<TrunkController>()) {
-                trunkPieces.push_back(piece);
-            }
-        }
-        GrowRope();
+KitchenData* GameManager::Kitchen(int floor) {
+    if (floor < 0 || floor >= BranchCount()) {
+        return nullptr;
     }
-    if (BranchCount() > kMapFromBranches) {
+    return &World().kitchen[static_cast<std::size_t>(floor)];
+}
+
+int GameManager::BranchCount() const {
+    if (!HasWorld()) {
+        return 0;
+    }
+    return static_cast<int>(database->restaurant[static_cast<std::size_t>(database->targetRestaurant)].kitchen.size());
+}
+
+bool GameManager::HasWorld() const {
+    return database != nullptr && database->targetRestaurant >= 0 &&
+           static_cast<std::size_t>(database->targetRestaurant) < database->restaurant.size();
+}
+
+ManagerProfile* GameManager::Profile(int id) {
+    if (!HasWorld() || id <= 0) {
+        return nullptr;
+    }
+    std::vector<ManagerProfile>& profiles = World().profile;
+    if (profiles.size() != profileIds.size()) {
+        Log::Get().error("The world holds {0} fairies but the hub knows {1}; fairies are added and removed through the hub",
+                         profiles.size(), profileIds.size());
+        return nullptr;
+    }
+    auto found = std::find(profileIds.begin(), profileIds.end(), id);
+    return found == profileIds.end() ? nullptr : &profiles[static_cast<std::size_t>(found - profileIds.begin())];
+}
+
+int GameManager::ProfileId(std::size_t index) const { return index < profileIds.size() ? profileIds[index] : 0; }
+
+int GameManager::AddProfile(const ManagerProfile& profile) {
+    if (!HasWorld()) {
+        Log::Get().error("A fairy was added before the hub started; it is left out");
+        return 0;
+    }
+    World().profile.push_back(profile);
+    profileIds.push_back(++lastProfileId);
+    return lastProfileId;
+}
+
+bool GameManager::RemoveProfile(int id) {
+    auto found = std::find(profileIds.begin(), profileIds.end(), id);
+    if (!HasWorld() || found == profileIds.end()) {
+        return false;
+    }
+    std::size_t index = static_cast<std::size_t>(found - profileIds.begin());
+    std::vector<ManagerProfile>& profiles = World().profile;
+    if (index < profiles.size()) {
+        profiles.erase(profiles.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+    profileIds.erase(found);
+    return true;
+}
+
+void GameManager::RevealFeatures(int count) {
+    if (count > kMapFromBranches) {
         ActivateMap();
     }
-    for (std::size_t i = 0; i < trunkPieces.size(); ++i) {
-        trunkPieces[i]->SetTrunk(static_cast<int>(i % TreeLooks::kLooks));
-    }
-    if (lockTreeTrunkController != nullptr) {
-        lockTreeTrunkController->SetTrunk();
-    }
-    if (BranchCount() > kSpinAndShareFromBranches) {
+    if (count > kSpinAndShareFromBranches) {
         Show(SpinButton, true);
         Show(ShareButton, true);
-    }
-}
-
-void GameManager::InitElevator() {
-    if (elevator == nullptr) {
-        return;
-    }
-    elevator->elevatorData = &World().elevator;
-    elevator->kitchenController = &kitchenController;
-    elevator->Initialize();
-}
-
-void GameManager::InitRestaurant() {
-    if (restaurant == nullptr) {
-        return;
-    }
-    restaurant->restaurantData = &World().restaurant;
-    restaurant->Initialize();
-}
-
-void GameManager::InitManager() {
-    for (ManagerProfile& profile : World().profile) {
-        if (!profile.assign) {
-            continue;
-        }
-        ManagerController* slot = nullptr;
-        switch (profile.location) {
-            case Location::Restaurant:
-                slot = restaurant ? restaurant->managerController : nullptr;
-                break;
-            case Location::Elevator:
-                slot = elevator ? elevator->managerController : nullptr;
-                break;
-            case Location::Kitchen:
-                if (profile.kitchenFloor >= 0 && profile.kitchenFloor < BranchCount()) {
-                    slot = kitchenController[static_cast<std::size_t>(profile.kitchenFloor)]->managerController;
-                } else {
-                    Log::Get().error("A saved manager sits on branch {0} of {1}; it is left out", profile.kitchenFloor,
-                                     BranchCount());
-                }
-                break;
-        }
-        if (slot != nullptr) {
-            slot->managerProfile = &profile;
-            slot->ManagerAssign();
-        }
-    }
-}
-
-KitchenController* GameManager::AddKitchenView() {
-    if (kitchenContent == nullptr || !kitchenTemplate) {
-        Log::Get().error("The hub has no branch template or branch container");
-        return nullptr;
-    }
-    Node* view = kitchenTemplate.Instantiate(*kitchenContent);
-    KitchenController* kitchen = view ? view->GetComponent<KitchenController>() : nullptr;
-    if (kitchen == nullptr) {
-        Log::Get().error("The branch template made no KitchenController");
-        if (view != nullptr) {
-            view->Destroy();
-        }
-        return nullptr;
-    }
-    view->SetSiblingIndex(1);
-    return kitchen;
-}
-
-void GameManager::BindKitchenData() {
-    for (std::size_t i = 0; i < kitchenController.size(); ++i) {
-        kitchenController[i]->kitchenData = &World().kitchen[i];
-    }
-}
-
-void GameManager::GrowRope() {
-    if (ropeTranform != nullptr) {
-        Vec2 size = ropeTranform->size();
-        ropeTranform->SetSize({size.x, size.y + kRopePerBranch});
     }
 }
 
@@ -272,15 +243,10 @@ void GameManager::ShowStepFiveHint(bool fruitAllows) {
     if (IsDoneTutorial(kManagerStep) || IsShowFruitPrice()) {
         return;
     }
-    if (database->diamond < kStepFiveCrystals || !fruitAllows || kitchenController.empty()) {
+    if (database->diamond < kStepFiveCrystals || !fruitAllows || BranchCount() == 0) {
         return;
     }
-    KitchenController* first = kitchenController.front();
-    if (first->managerController != nullptr && first->managerController->hasManager) {
-        TutorialDone(kManagerStep);
-    } else {
-        first->Tutorial_5();
-    }
+    onManagerStepDue.Invoke();
 }
 
 void GameManager::WriteDiamond(int shown) { Write(mainScreenDiamond, std::to_string(shown)); }
@@ -332,19 +298,9 @@ void GameManager::FlyCrystal(Node& crystal, const Node* target, int shown, bool 
 
 void GameManager::IdleCashCompute() {
     double idle = 0.0;
-    ManagerController* liftSlot = elevator ? elevator->managerController : nullptr;
-    ManagerController* siloSlot = restaurant ? restaurant->managerController : nullptr;
-    if (liftSlot != nullptr && liftSlot->hasManager && siloSlot != nullptr && siloSlot->hasManager) {
-        double extraction = 0.0;
-        for (const KitchenController* kitchen : kitchenController) {
-            if (kitchen->managerController != nullptr && kitchen->managerController->hasManager) {
-                extraction += kitchen->kitchenProperties.totalExtraction;
-            }
-        }
-        double slowest = std::min(extraction, elevator->elevatorProperties.transportation);
-        slowest = std::min(slowest, restaurant->restaurantProperties.transportation);
+    if (double throughput = managedThroughput ? managedThroughput() : 0.0; throughput > 0.0) {
         int rate = configuration ? configuration->general.idleCashRate : 0;
-        idle = RoundEven(slowest / 100.0 * rate);
+        idle = RoundEven(throughput / 100.0 * rate);
     }
     World().idleCash = idle;
     onIdleCashChange.Invoke(idle);
@@ -352,63 +308,23 @@ void GameManager::IdleCashCompute() {
 }
 
 void GameManager::UnlockKitchen() {
-    GrowRope();
-    KitchenController* kitchen = AddKitchenView();
-    if (kitchen == nullptr) {
-        return;
-    }
-    if (Node* trunk = kitchen->node()->Find("trunk")) {
-        if (auto* piece = trunk->GetComponent<TrunkController>()) {
-            piece->SetCalculation();
-        }
-    }
     int floor = BranchCount();
     KitchenData record;
     record.level = 1;
     record.floor = floor;
     World().kitchen.push_back(record);
-    BindKitchenData();
-    kitchen->kitchenData = &World().kitchen.back();
-    kitchen->Initialize();
-    kitchen->SetBrunchNo(floor + 1);
-    kitchenController.push_back(kitchen);
+    onKitchenUnlock.Invoke(floor);
 
     int count = BranchCount();
-    if (lockTreeTrunkController != nullptr) {
-        lockTreeTrunkController->SetTrunk();
-    }
     Tracking::Instance().LevelUp(count);
-    if (count > kMapFromBranches) {
-        ActivateMap();
-    }
-    if (count > kSpinAndShareFromBranches) {
-        Show(SpinButton, true);
-        Show(ShareButton, true);
-    }
+    RevealFeatures(count);
     CheckForCrystalReward();
-    HandleBranchMilestone();
+    onBranchCountChange.Invoke(count);
 }
 
 void GameManager::CheckForCrystalReward() {
     for (std::size_t i = 0; i < crystalRewards.size(); ++i) {
         Show(crystalRewards[i], i == 2 && BranchCount() == 2);
-    }
-}
-
-void GameManager::HandleBranchMilestone() {
-    const BranchMilestone* milestones = BranchMilestone::TryInstance();
-    int next = BranchCount() + 1;
-    Show(flag, milestones != nullptr && milestones->HasMilestone(next));
-    int branchNo = milestones ? milestones->GetBranchNo(next) : 0;
-    if (branchMilestones.empty() || branchMilestones.front() == nullptr) {
-        return;
-    }
-    Node* banner = branchMilestones.front();
-    banner->SetActive(branchNo != 0);
-    if (branchNo != 0) {
-        if (Node* label = banner->Find("BranchNo")) {
-            Write(label->GetComponent<Text>(), "at # " + std::to_string(branchNo));
-        }
     }
 }
 
@@ -430,10 +346,7 @@ Task GameManager::FetchTotalTreeCount() {
         co_return;
     }
     PendingPtr<DataSnapshot> request = backend->Database().Get(kWorldTreeCountPath);
-    // Named, not a temporary of the co_await: g++ 12 destroys such temporaries twice when a
-    // stopped task is torn down, and the request's owner count would drop below its owners.
-    TaskWait answered = WaitUntil([request] { return request->done(); });
-    co_await answered;
+    co_await WaitForAnswer(request);
     if (!request->ok()) {
         Log::Get().warn("Failed to register task with {0} ", request->error());
         co_return;

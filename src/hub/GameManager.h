@@ -10,25 +10,20 @@
 #include "platform/engine/Template.h"
 
 class Backend;
-class BarrierController;
-class BoostManager;
-class ElevatorController;
 class Image;
-class KitchenController;
-class LockTreeTrunkController;
 class Node;
 class PreferenceStore;
-class Rating;
-class RestaurantController;
 class Text;
-class ToucanController;
 struct Configuration;
 struct Database;
+struct KitchenData;
+struct ManagerProfile;
 struct Restaurant;
 
-// The hub of the playing scene: it builds the tree from the saved world, is the only place where
-// fruit and honey crystals change, keeps the header counters current and tells the listeners,
-// computes the idle income and adds branches.
+// The hub of the playing scene: the only place where fruit and honey crystals change, the owner
+// of the current world's records while the game plays, and the announcer of what happens to the
+// world. It keeps the header counters current and computes the idle income. It calls no station,
+// fairy or tree service: those listen to its events and are wired to them by the scene builder.
 class GameManager : public Singleton<GameManager> {
 public:
     // The rope grows by one branch's height for each branch.
@@ -42,49 +37,62 @@ public:
     Text* realtreeCountText = nullptr;
     Image* treeProgress = nullptr;
     Text* infoScreenTreeCountText = nullptr;
-    // One branch view: a KitchenController with a child "trunk" holding a TrunkController.
-    Template kitchenTemplate;
-    Node* kitchenContent = nullptr;
-    Node* ropeTranform = nullptr;
-    ElevatorController* elevator = nullptr;
-    RestaurantController* restaurant = nullptr;
     const Configuration* configuration = nullptr;
-    LockTreeTrunkController* lockTreeTrunkController = nullptr;
     // One flying crystal, made at scale 0 under "Popup Canvas".
     Template honeyCrystal;
     std::vector<Node*> crystalRewards;
-    // Element 0 announces the next branch milestone; its child "BranchNo" holds the text.
-    std::vector<Node*> branchMilestones;
-    Node* flag = nullptr;
     Node* mileStonePopup = nullptr;
     Node* ShareButton = nullptr;
     Node* SpinButton = nullptr;
     Node* MapButton = nullptr;
     Node* OnBoardingScreen = nullptr;
-    // Services that take part once the scene has them; null until then, and never called while null.
-    BarrierController* barrier = nullptr;
-    BoostManager* boostManager = nullptr;
-    Rating* rating = nullptr;
-    ToucanController* toucanController = nullptr;
-    // Sprite names of the four trunk looks and the four branch looks.
+    // Sprite names of the four trunk looks and the four branch looks, read by the tree's pieces.
     std::vector<std::string> trunks;
     std::vector<std::string> branches;
     PreferenceStore* store = nullptr;
     // The world tree total and the online gate ask it; null plays as a device without network.
     Backend* backend = nullptr;
+    // The fruit per second the chain sustains by itself, before the idle rate: 0 unless it runs
+    // end to end without taps. Wired by the scene builder to the production chain.
+    std::function<double()> managedThroughput;
 
     // DataManager's record, taken at start.
     Database* database = nullptr;
-    // The branches in tree order, bottom up (index = floor).
-    std::vector<KitchenController*> kitchenController;
     // Raised with the new fruit total.
     Event<double> onCashChange;
     // Raised with the new idle income per second.
     Event<double> onIdleCashChange;
+    // Raised once at start, after the counters show the saved world and before the fruit total is
+    // announced: the stations build their views first, the services that follow them after.
+    Event<> onStart;
+    // Raised with the floor of a branch whose record has just joined the world.
+    Event<int> onKitchenUnlock;
+    // Raised with the number of branches at start and whenever a branch was added.
+    Event<int> onBranchCountChange;
+    // Raised when the player can afford the first fairy and the guided step that hires it is due.
+    Event<> onManagerStepDue;
 
     void Awake() override;
-    // Builds the tree from the saved world once every object of the scene exists.
+    // Shows the saved world once every object of the scene exists.
     void Start() override;
+
+    // A saved game is loaded and names one of its worlds: World() may be asked.
+    bool HasWorld() const;
+    // The world being played; valid once the hub has started.
+    Restaurant& World();
+    // The saved branch at that floor, or nullptr before start or past the top branch.
+    KitchenData* Kitchen(int floor);
+    // The number of branches of the world being played.
+    int BranchCount() const;
+
+    // A fairy of the world by the id the hub gave it this session; nullptr once it is gone.
+    ManagerProfile* Profile(int id);
+    // The id of the fairy at that position of the world's list; 0 when there is none.
+    int ProfileId(std::size_t index) const;
+    // Adds a fairy to the world and returns its id.
+    int AddProfile(const ManagerProfile& profile);
+    // Takes a fairy out of the world; false when no fairy has that id.
+    bool RemoveProfile(int id);
 
     // Adds a signed amount of fruit; callers check affordability first.
     void SetCash(double cash);
@@ -116,20 +124,13 @@ public:
     void SendCrystalEvent();
     void SendFruitsEvent();
     void CheckForCrystalReward();
-    void HandleBranchMilestone();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 
 private:
-    Restaurant& World();
-    int BranchCount() const { return static_cast<int>(kitchenController.size()); }
-    void InitKitchen();
-    void InitElevator();
-    void InitRestaurant();
-    void InitManager();
-    // A new branch view at sibling position 1 of kitchenContent, or nullptr when it cannot be made.
-    KitchenController* AddKitchenView();
-    // Records of the world are values in a list that may move as it grows: the branches follow it.
-    void BindKitchenData();
-    void GrowRope();
+    // Shows what a number of branches reveals: the map, the spin and share buttons.
+    void RevealFeatures(int count);
     void ShowStepFiveHint(bool fruitAllows);
     void WriteDiamond(int shown);
     void FlyCrystal(Node& crystal, const Node* target, int shown, bool last);
@@ -137,4 +138,8 @@ private:
     void ShowTotalTreeCount();
     Task SetDiamondAnimation(int diamond, int old);
     Task FetchTotalTreeCount();
+
+    // Session ids of the world's fairies, in the order of its list.
+    std::vector<int> profileIds;
+    int lastProfileId = 0;
 };

@@ -11,22 +11,28 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
 
+ElevatorData* ElevatorController::elevatorData() const {
+    GameManager* hub = GameManager::TryInstance();
+    return hub && hub->HasWorld() ? &hub->World().elevator : nullptr;
+}
+
 void ElevatorController::Initialize() {
-    if (elevatorData == nullptr) {
+    const ElevatorData* record = elevatorData();
+    if (record == nullptr) {
         Log::Get().error("The lift was initialised without its saved record");
         return;
     }
     int branches = kitchenController ? static_cast<int>(kitchenController->size()) : 0;
     elevatorProperties = GameProcess::Instance().GetElevatorProperties(
-        kSceneUnitsPerBranch * static_cast<float>(std::max(branches, 1)), elevatorData->level);
+        kSceneUnitsPerBranch * static_cast<float>(std::max(branches, 1)), record->level);
     if (cashText != nullptr) {
-        GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(elevatorData->cash));
+        GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
     }
     if (fruitImage != nullptr) {
-        fruitImage->SetActive(elevatorData->cash > 0.0);
+        fruitImage->SetActive(record->cash > 0.0);
     }
     if (levelText != nullptr) {
-        GameUtilities::String::ToText(*levelText, std::to_string(elevatorData->level));
+        GameUtilities::String::ToText(*levelText, std::to_string(record->level));
     }
     if (tutorial_3 != nullptr) {
         tutorial_3->SetActive(!GameManager::IsDoneTutorial(3) && GameManager::IsDoneTutorial(2));
@@ -34,4 +40,14 @@ void ElevatorController::Initialize() {
     if (tutorial_4 != nullptr) {
         tutorial_4->SetActive(!GameManager::IsDoneTutorial(4) && GameManager::IsDoneTutorial(3));
     }
+}
+
+void ElevatorController::RequiredFields(Wiring& wiring) const {
+    wiring.Need("kitchenController", kitchenController)
+        .Need("managerController", managerController)
+        .Need("cashText", cashText)
+        .Need("fruitImage", fruitImage)
+        .Need("levelText", levelText)
+        .Need("tutorial_3", tutorial_3)
+        .Need("tutorial_4", tutorial_4);
 }

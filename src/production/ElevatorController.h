@@ -17,10 +17,10 @@ public:
     // Travel per branch for the production figures, in scene units.
     static constexpr float kSceneUnitsPerBranch = 2.0f;
 
-    // The saved lift; set by the hub before Initialize.
-    ElevatorData* elevatorData = nullptr;
+    // The saved lift of the world being played, read through the hub each time.
+    ElevatorData* elevatorData() const;
     ElevatorProperties elevatorProperties;
-    // The hub's own branch list, so branches added later are seen.
+    // The production chain's own branch list, so branches added later are seen.
     const std::vector<KitchenController*>* kitchenController = nullptr;
     ManagerController* managerController = nullptr;   // wired by the scene builder
 
@@ -32,4 +32,7 @@ public:
 
     // Reads the figures of the saved level and shows the pile, the level and the guided hints.
     void Initialize();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 };

@@ -23,18 +23,24 @@ void Show(Node* node, bool visible) {
 
 }  // namespace
 
+KitchenData* KitchenController::kitchenData() const {
+    GameManager* hub = GameManager::TryInstance();
+    return hub ? hub->Kitchen(floor) : nullptr;
+}
+
 void KitchenController::Initialize() {
-    if (kitchenData == nullptr) {
-        Log::Get().error("A branch was initialised without its saved record");
+    const KitchenData* record = kitchenData();
+    if (record == nullptr) {
+        Log::Get().error("Branch {0} was initialised without its saved record", floor);
         return;
     }
     distance = SceneDistance(gatheringPoint, exploitedPoint);
-    kitchenProperties = GameProcess::Instance().GetKitchenProperties(distance, kitchenData->floor, kitchenData->level, 1);
+    kitchenProperties = GameProcess::Instance().GetKitchenProperties(distance, record->floor, record->level, 1);
     if (cashText != nullptr) {
-        GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(kitchenData->cash));
+        GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
     }
     if (levelText != nullptr) {
-        GameUtilities::String::ToText(*levelText, std::to_string(kitchenData->level));
+        GameUtilities::String::ToText(*levelText, std::to_string(record->level));
     }
     Show(tutorial_2, !GameManager::IsDoneTutorial(2));
 
@@ -60,3 +66,16 @@ void KitchenController::SetBrunchNo(int no) {
 }
 
 void KitchenController::Tutorial_5() { Show(tutorial_5, true); }
+
+void KitchenController::RequiredFields(Wiring& wiring) const {
+    wiring.Need("managerController", managerController)
+        .Need("exploitedPoint", exploitedPoint)
+        .Need("gatheringPoint", gatheringPoint)
+        .Need("cashText", cashText)
+        .Need("levelText", levelText)
+        .Need("BrunchNo", BrunchNo)
+        .Need("Box", Box)
+        .Need("flag", flag)
+        .Need("tutorial_2", tutorial_2)
+        .Need("tutorial_5", tutorial_5);
+}

@@ -14,8 +14,10 @@ struct KitchenData;
 // One branch of the tree: its saved record, its production figures and its view.
 class KitchenController : public Controller {
 public:
-    // The saved branch inside the current world; set by the hub before Initialize.
-    KitchenData* kitchenData = nullptr;
+    // The branch's place in the world being played, bottom up from 0; set before Initialize.
+    int floor = -1;
+    // The saved branch at that floor, read through the hub each time; nullptr when there is none.
+    KitchenData* kitchenData() const;
     KitchenProperties kitchenProperties;
     // From the box to the fruit, in scene units.
     float distance = 0.0f;
@@ -38,6 +40,9 @@ public:
     int GetBranchNo() const { return brunchNo; }
     // Points at hiring the first manager.
     void Tutorial_5();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 
 private:
     int brunchNo = 0;

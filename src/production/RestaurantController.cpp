@@ -16,8 +16,14 @@ namespace {
 constexpr double kPotFruits = 100.0;
 }  // namespace
 
+RestaurantData* RestaurantController::restaurantData() const {
+    GameManager* hub = GameManager::TryInstance();
+    return hub && hub->HasWorld() ? &hub->World().restaurant : nullptr;
+}
+
 void RestaurantController::Initialize() {
-    if (restaurantData == nullptr) {
+    const RestaurantData* record = restaurantData();
+    if (record == nullptr) {
         Log::Get().error("The silo was initialised without its saved record");
         return;
     }
@@ -26,8 +32,16 @@ void RestaurantController::Initialize() {
         potFruits->SetActive(hub.database != nullptr && hub.database->cash > kPotFruits);
     }
     restaurantProperties = GameProcess::Instance().GetRestaurantProperties(SceneDistance(gatheringPoint, exploitedPoint),
-                                                                           restaurantData->level);
+                                                                           record->level);
     if (levelText != nullptr) {
-        GameUtilities::String::ToText(*levelText, std::to_string(restaurantData->level));
+        GameUtilities::String::ToText(*levelText, std::to_string(record->level));
     }
+}
+
+void RestaurantController::RequiredFields(Wiring& wiring) const {
+    wiring.Need("managerController", managerController)
+        .Need("exploitedPoint", exploitedPoint)
+        .Need("gatheringPoint", gatheringPoint)
+        .Need("potFruits", potFruits)
+        .Need("levelText", levelText);
 }

@@ -11,8 +11,8 @@ struct RestaurantData;
 // The silo at the foot of the tree: its saved record, its production figures and its view.
 class RestaurantController : public Controller {
 public:
-    // The saved silo; set by the hub before Initialize.
-    RestaurantData* restaurantData = nullptr;
+    // The saved silo of the world being played, read through the hub each time.
+    RestaurantData* restaurantData() const;
     RestaurantProperties restaurantProperties;
     ManagerController* managerController = nullptr;   // wired by the scene builder
 
@@ -24,4 +24,7 @@ public:
 
     // Reads the figures of the saved level and shows the level and the fruit in the pot.
     void Initialize();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 };

@@ -1,6 +1,5 @@
 #include "shell/InfoScreenCotroller.h"
 
-#include "hub/GameManager.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/system/SystemServices.h"
@@ -13,9 +12,7 @@ constexpr const char* kScreen = "InfoScreenPopup";
 void InfoScreenCotroller::Awake() { OnVideoEnded(); }
 
 void InfoScreenCotroller::OnEnable() {
-    if (GameManager* hub = GameManager::TryInstance()) {
-        hub->UpdateTotalTreeCount();
-    }
+    onShown.Invoke();
     Tracking::Instance().ScreenVisit(kScreen, "Info");
 }
 
@@ -41,4 +38,8 @@ void InfoScreenCotroller::Open(const std::string& url) {
     if (system == nullptr || !system->OpenUrl(url)) {
         Log::Get().warn("Could not open {0}", url);
     }
+}
+
+void InfoScreenCotroller::RequiredFields(Wiring& wiring) const {
+    wiring.Need("PlayButton", PlayButton).Need("rawImage", rawImage).Need("BigTreeIcon", BigTreeIcon).Need("system", system);
 }

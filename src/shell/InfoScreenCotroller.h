@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Controller.h"
+#include "platform/engine/Event.h"
 
 class Node;
 class SystemServices;
@@ -18,6 +19,8 @@ public:
     SystemServices* system = nullptr;
     std::string visitUsUrl;
     std::string treePartnerUrl;
+    // Raised each time the screen is shown, before the visit is reported: the world total refreshes.
+    Event<> onShown;
 
     void Awake() override;
     // The screen is shown: refresh the world total and report the visit.
@@ -28,6 +31,9 @@ public:
     void ClickOnVisitUs();
     void ClickOnOneTreePlanted();
     void ClosePopup();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 
 private:
     void Open(const std::string& url);

@@ -53,3 +53,7 @@ Task Loading::StartLoading() {
     }
     asyncOperation->allowSceneActivation = true;
 }
+
+void Loading::RequiredFields(Wiring& wiring) const {
+    wiring.Need("progressText", progressText).Need("progressFill", progressFill);
+}

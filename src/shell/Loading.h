@@ -26,4 +26,7 @@ public:
 
     // Runs once per frame until the bar is full; started by the start-up's single exit.
     Task StartLoading();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 };

@@ -59,3 +59,7 @@ void Notification::Cancel() {
 void Notification::TrackNo() { Tracking::Instance().ClickItemEvent(kConfirmEvent, "No"); }
 
 void Notification::ClosePopupEventTrack() { Tracking::Instance().InteractionEvent("ClosePopup", kConfirmScreen); }
+
+void Notification::RequiredFields(Wiring& wiring) const {
+    wiring.Need("warningPopup", warningPopup).Need("warning", warning).Need("confirmPopup", confirmPopup).Need("confirm", confirm);
+}

@@ -33,4 +33,7 @@ public:
     void TrackNo();
     // The close button's report.
     void ClosePopupEventTrack();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 };

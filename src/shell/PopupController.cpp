@@ -59,3 +59,7 @@ void PopupController::RunAction(const std::string& label) {
         action();
     }
 }
+
+void PopupController::RequiredFields(Wiring& wiring) const {
+    wiring.Need("headerText", headerText).Need("messageText", messageText).Need("buttons", !buttons.empty());
+}

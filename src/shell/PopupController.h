@@ -31,6 +31,9 @@ public:
 
     void OnDisable() override;
 
+protected:
+    void RequiredFields(Wiring& wiring) const override;
+
 private:
     void RunAction(const std::string& label);
 

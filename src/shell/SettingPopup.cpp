@@ -82,3 +82,14 @@ void SettingPopup::OpenLink(const std::string& url, const std::string& itemName)
     }
     Tracking::Instance().ClickItemEvent("Links", itemName);
 }
+
+void SettingPopup::RequiredFields(Wiring& wiring) const {
+    wiring.Need("popup", popup)
+        .Need("music_On", music_On)
+        .Need("music_Off", music_Off)
+        .Need("sound_On", sound_On)
+        .Need("sound_Off", sound_Off)
+        .Need("signinPopup", signinPopup)
+        .Need("signIn", signIn)
+        .Need("system", system);
+}

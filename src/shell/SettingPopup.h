@@ -42,6 +42,9 @@ public:
     void ClickOnPrivacyPolicy();
     void ClickOnTermsOfUse();
 
+protected:
+    void RequiredFields(Wiring& wiring) const override;
+
 private:
     void ShowSwitch(Image* onButton, Image* offButton, bool muted) const;
     void OpenLink(const std::string& url, const std::string& itemName);

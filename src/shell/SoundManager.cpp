@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
-#include "hub/DataManager.h"
+#include "economy/Database.h"
 #include "platform/audio/AudioPlayer.h"
 #include "shell/SettingPopup.h"
 
 void SoundManager::Start() {
-    soundSetting = &DataManager::Instance().database.soundSetting;
+    if (soundSetting == nullptr) {
+        return;
+    }
     if (audioPlayer != nullptr) {
         audioPlayer->SetMuted(AudioPlayer::Channel::Music, soundSetting->music);
         audioPlayer->SetMuted(AudioPlayer::Channel::Effects, soundSetting->sound);
@@ -52,4 +54,8 @@ void SoundManager::Switch(bool& muted, AudioPlayer::Channel channel, bool on, vo
     if (setting != nullptr) {
         (setting->*show)(muted);
     }
+}
+
+void SoundManager::RequiredFields(Wiring& wiring) const {
+    wiring.Need("soundSetting", soundSetting).Need("audioPlayer", audioPlayer).Need("setting", setting);
 }

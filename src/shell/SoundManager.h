@@ -19,7 +19,8 @@ public:
         std::string clip;
     };
 
-    // The mute flags inside the loaded save record; taken at start.
+    // The mute flags of the save record; wired by the scene builder to the save's owner, whose
+    // record lives as long as the scene.
     SoundSetting* soundSetting = nullptr;
     SettingPopup* setting = nullptr;          // wired by the scene builder
     // Its music channel is the background music, its effect channel the one-shot effects.
@@ -39,6 +40,9 @@ public:
     // val is true for the "On" button and false for the "Off" one.
     void MusicChange(bool val);
     void SoundChange(bool val);
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 
 private:
     // Keeps one switch: the saved flag, the channel, and the settings screen's look of it.

@@ -109,3 +109,7 @@ void Tracking::Send(std::string eventName, std::vector<AnalyticsParameter> param
         analytics->LogEvent({std::move(eventName), std::move(parameters)});
     }
 }
+
+void Tracking::RequiredFields(Wiring& wiring) const {
+    wiring.Need("analytics", analytics).Need("store", store);
+}

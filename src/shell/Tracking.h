@@ -45,6 +45,9 @@ public:
     void Tutorial_Done(const std::string& step);
     void Ads_Impress(const std::string& adsTYPE, const std::string& position);
 
+protected:
+    void RequiredFields(Wiring& wiring) const override;
+
 private:
     void Send(std::string eventName, std::vector<AnalyticsParameter> parameters);
 

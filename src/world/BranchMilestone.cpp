@@ -5,7 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "economy/GameUtilities.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Text.h"
 
 namespace {
 
@@ -68,4 +71,29 @@ const BranchMilestone::TreesData* BranchMilestone::Find(int brunchNo) const {
         }
     }
     return nullptr;
+}
+
+void BranchMilestone::HandleBranchMilestone(int branchCount) {
+    int next = branchCount + 1;
+    if (flag != nullptr) {
+        flag->SetActive(HasMilestone(next));
+    }
+    int branchNo = GetBranchNo(next);
+    if (branchMilestones.empty() || branchMilestones.front() == nullptr) {
+        return;
+    }
+    Node* banner = branchMilestones.front();
+    banner->SetActive(branchNo != 0);
+    if (branchNo == 0) {
+        return;
+    }
+    if (Node* label = banner->Find("BranchNo")) {
+        if (Text* text = label->GetComponent<Text>()) {
+            GameUtilities::String::ToText(*text, "at # " + std::to_string(branchNo));
+        }
+    }
+}
+
+void BranchMilestone::RequiredFields(Wiring& wiring) const {
+    wiring.Need("flag", flag).Need("branchMilestones", !branchMilestones.empty());
 }

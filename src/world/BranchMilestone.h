@@ -6,8 +6,11 @@
 
 #include "platform/engine/Singleton.h"
 
+class Node;
+
 // The branch numbers whose unlocking pays a tree reward, in the order the table was read.
-// Empty until a table arrives: then no branch pays one.
+// Empty until a table arrives: then no branch pays one. It also keeps the markers of the next
+// milestone above the tree current as the branch count changes.
 class BranchMilestone : public Singleton<BranchMilestone> {
 public:
     // The reward of one milestone, in trees.
@@ -17,6 +20,13 @@ public:
 
     // Branch number in decimal, with its reward.
     std::vector<std::pair<std::string, TreesData>> bruchRewards;
+    // Shown when the next branch pays a milestone; wired by the scene builder.
+    Node* flag = nullptr;
+    // Element 0 announces the next branch milestone; its child "BranchNo" holds the text.
+    std::vector<Node*> branchMilestones;
+
+    // Shows the flag and the announcement of the next milestone for a tree of branchCount branches.
+    void HandleBranchMilestone(int branchCount);
 
     // Replaces the table with the JSON object Data ({"5": {"treereward": 0.5}, ...}); an empty Data
     // changes nothing, and neither does one that cannot be read (the reason is logged).
@@ -26,6 +36,9 @@ public:
     float RewardAmount(int brunchNo) const;
     // The first milestone in table order at brunchNo or above; 0 when there is none.
     int GetBranchNo(int brunchNo) const;
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 
 private:
     const TreesData* Find(int brunchNo) const;

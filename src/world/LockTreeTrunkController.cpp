@@ -23,3 +23,7 @@ void LockTreeTrunkController::SetTrunk() {
         }
     }
 }
+
+void LockTreeTrunkController::RequiredFields(Wiring& wiring) const {
+    wiring.Need("trunks", !trunks.empty());
+}

@@ -15,4 +15,7 @@ public:
     void Start() override;
     // Re-reads the number of branches in the container this piece stands in.
     void SetTrunk();
+
+protected:
+    void RequiredFields(Wiring& wiring) const override;
 };

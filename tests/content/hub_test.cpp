@@ -16,6 +16,7 @@
 #include "platform/engine/Text.h"
 #include "production/ElevatorController.h"
 #include "production/KitchenController.h"
+#include "production/ProductionChain.h"
 #include "production/RestaurantController.h"
 #include "world/BranchMilestone.h"
 
@@ -42,6 +43,7 @@ void AddBranches(Database& database, int count, int level = 1) {
 class HubTest : public ::testing::Test {
 protected:
     GameManager& hub() { return GameManager::Instance(); }
+    ProductionChain& chain() { return ProductionChain::Instance(); }
     const std::string& Diamonds() { return game.TextOf("HoneyCrystalsCounter/Value").text; }
     int FlyingCrystals() { return CrystalsIn(game); }
     static int CrystalsIn(GameHarness& harness) {
@@ -147,18 +149,19 @@ TEST_F(HubTest, IdleIncomeNeedsTheLiftAndSiloManagedAndCountsOnlyManagedBranches
         });
         fresh.StartGame();
         GameManager& gm = GameManager::Instance();
+        ProductionChain& stations = ProductionChain::Instance();
         double raised = -1.0;
         gm.onIdleCashChange.Subscribe([&](double idle) { raised = idle; });
         gm.IdleCashCompute();
 
         double managedExtraction = 0.0;
-        for (const KitchenController* kitchen : gm.kitchenController) {
+        for (const KitchenController* kitchen : stations.kitchenController) {
             if (kitchen->managerController->hasManager) {
                 managedExtraction += kitchen->kitchenProperties.totalExtraction;
             }
         }
-        double slowest = std::min({managedExtraction, gm.elevator->elevatorProperties.transportation,
-                                   gm.restaurant->restaurantProperties.transportation});
+        double slowest = std::min({managedExtraction, stations.elevator->elevatorProperties.transportation,
+                                   stations.restaurant->restaurantProperties.transportation});
         double expected = c.earns ? RoundEven(slowest / 100.0 * fresh.configuration.general.idleCashRate) : 0.0;
         if (c.earns) {
             ASSERT_GT(expected, 0.0) << "the case must earn to show anything";
@@ -175,10 +178,10 @@ TEST_F(HubTest, BranchesGrowTheTreeAndRevealTheGameAsTheyCome) {
     for (int count = 1; count <= 7; ++count) {
         SCOPED_TRACE(count);
         hub().UnlockKitchen();
-        ASSERT_EQ(hub().kitchenController.size(), static_cast<std::size_t>(count));
+        ASSERT_EQ(chain().kitchenController.size(), static_cast<std::size_t>(count));
         std::vector<Node*> views = BranchViews();
         ASSERT_EQ(views.size(), static_cast<std::size_t>(count));
-        EXPECT_EQ(views.back()->GetComponent<KitchenController>(), hub().kitchenController.back())
+        EXPECT_EQ(views.back()->GetComponent<KitchenController>(), chain().kitchenController.back())
             << "the new branch goes on top of the others";
         EXPECT_EQ(views.back()->Find("BrunchNo")->GetComponent<Text>()->text, std::to_string(count));
         EXPECT_FLOAT_EQ(game.Find("Rope").size().y, rope + GameManager::kRopePerBranch * static_cast<float>(count));
@@ -195,7 +198,7 @@ TEST_F(HubTest, BranchesGrowTheTreeAndRevealTheGameAsTheyCome) {
     ASSERT_EQ(saved.size(), 7u);
     for (std::size_t floor = 0; floor < saved.size(); ++floor) {
         EXPECT_EQ(saved[floor].floor, static_cast<int>(floor));
-        EXPECT_EQ(hub().kitchenController[floor]->kitchenData, &saved[floor])
+        EXPECT_EQ(chain().kitchenController[floor]->kitchenData(), &saved[floor])
             << "every branch still edits its own saved record after the list grew";
     }
 }
@@ -409,7 +412,7 @@ TEST_F(HubTest, MilestoneFlagsAndTheBannerPointAtTheNextPayingBranch) {
     const Step steps[] = {{4, true, "at # 5"}, {5, false, "at # 10"}, {9, true, "at # 10"}, {10, false, ""}};
     for (const Step& step : steps) {
         SCOPED_TRACE(step.branches);
-        while (hub().kitchenController.size() < static_cast<std::size_t>(step.branches)) {
+        while (chain().kitchenController.size() < static_cast<std::size_t>(step.branches)) {
             hub().UnlockKitchen();
         }
         EXPECT_EQ(game.Shows("NextFlag"), step.flag);
@@ -418,8 +421,8 @@ TEST_F(HubTest, MilestoneFlagsAndTheBannerPointAtTheNextPayingBranch) {
             EXPECT_EQ(game.TextOf("MilestoneBanner/BranchNo").text, step.banner);
         }
     }
-    EXPECT_TRUE(hub().kitchenController[4]->flag->activeSelf()) << "branch 5 carries its milestone flag";
-    EXPECT_FALSE(hub().kitchenController[3]->flag->activeSelf());
+    EXPECT_TRUE(chain().kitchenController[4]->flag->activeSelf()) << "branch 5 carries its milestone flag";
+    EXPECT_FALSE(chain().kitchenController[3]->flag->activeSelf());
 }
 
 }  // namespace

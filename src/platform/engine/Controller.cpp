@@ -1,8 +1,12 @@
 #include "platform/engine/Controller.h"
 
+#include <string>
+#include <typeinfo>
 #include <utility>
 
+#include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/TypeName.h"
 
 Controller::~Controller() {
     runner.StopAll();
@@ -33,8 +37,25 @@ void Controller::RunAwake() {
         return;
     }
     awoken = true;
+    ReportMissingWiring();
     Awake();
     RefreshEnabledState();
+}
+
+void Controller::ReportMissingWiring() const {
+    Wiring wiring;
+    RequiredFields(wiring);
+    if (wiring.missing().empty()) {
+        return;
+    }
+    std::string path;
+    for (const Node* at = node(); at != nullptr; at = at->parent()) {
+        path = path.empty() ? at->name() : at->name() + "/" + path;
+    }
+    std::string type = ReadableTypeName(typeid(*this));
+    for (const std::string& field : wiring.missing()) {
+        Log::Get().error("{0}: {1}.{2} {3}", path, type, field, kNotWired);
+    }
 }
 
 void Controller::RefreshEnabledState() {

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/TaskRunner.h"
+#include "platform/engine/Wiring.h"
 
 // A component with a lifecycle and tasks: the game's services and view logic derive from it.
 // Awake runs once when the scene (or template) that holds it is built, active or not, or at once
@@ -31,11 +32,17 @@ public:
     // Enabled, and its node active in the hierarchy.
     bool isActiveAndEnabled() const;
 
+protected:
+    // Lists the references the scene builder must have set; each one left unset is logged once,
+    // with the node's path, when the controller wakes.
+    virtual void RequiredFields(Wiring& wiring) const { (void)wiring; }
+
 private:
     friend class Node;
     friend class Scene;
 
     void RunAwake();
+    void ReportMissingWiring() const;
     void RefreshEnabledState();
     void RunStartIfDue();
     void RunDestroy();
