@@ -4,36 +4,37 @@
 
 #include <SDL.h>
 
-namespace {
-
-constexpr int kLevelsUp = 6;
-
-bool HoldsAssets(const std::filesystem::path& folder) {
+bool AssetFolder::HoldsAssets(const std::filesystem::path& folder) {
     std::error_code problem;
     return std::filesystem::is_regular_file(folder / "config" / "configuration.json", problem);
 }
 
-}  // namespace
+std::vector<std::filesystem::path> AssetFolder::Candidates(const std::filesystem::path& programFolder) {
+    std::vector<std::filesystem::path> candidates;
+    if (!programFolder.empty()) {
+        candidates.push_back((programFolder / QF_ASSETS_FROM_PROGRAM).lexically_normal());
+    }
+    candidates.emplace_back(QF_SOURCE_ASSETS);
+    candidates.emplace_back(QF_INSTALLED_ASSETS);
+    return candidates;
+}
 
-std::filesystem::path AssetFolder::Find(const std::string& setting) {
+std::filesystem::path AssetFolder::Find(const std::string& setting, std::string* error) {
     if (!setting.empty()) {
         return setting;
     }
+    std::filesystem::path programFolder;
     if (char* base = SDL_GetBasePath()) {
-        std::filesystem::path folder(base);
+        programFolder = base;
         SDL_free(base);
-        if (folder.filename().empty()) {
-            folder = folder.parent_path();
-        }
-        for (int level = 0; level <= kLevelsUp && !folder.empty(); ++level) {
-            if (HoldsAssets(folder / "assets")) {
-                return folder / "assets";
-            }
-            if (folder == folder.parent_path()) {
-                break;
-            }
-            folder = folder.parent_path();
-        }
     }
-    return std::filesystem::current_path() / "assets";
+    std::string looked;
+    for (const std::filesystem::path& candidate : Candidates(programFolder)) {
+        if (HoldsAssets(candidate)) {
+            return candidate;
+        }
+        looked += (looked.empty() ? "" : ", ") + candidate.string();
+    }
+    *error = "no assets folder with config/configuration.json in " + looked + "; give --assets";
+    return {};
 }

@@ -1,16 +1,44 @@
 #include "app/CommandLine.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
+#include "platform/sdl/SdlVideo.h"
+
 namespace {
 
-// Window sizes the game accepts, in pixels.
-constexpr int kSmallestSide = 90;
+// Window sizes the game accepts, in pixels: from the smallest the window can be made to this.
 constexpr int kLargestSide = 8192;
+
+// The names Log::SetLevel takes.
+constexpr std::array<std::string_view, 8> kLogLevels = {"trace", "debug", "info", "warning", "warn",
+                                                       "error", "critical", "off"};
+// The picture format the screenshot is written in.
+constexpr std::string_view kScreenshotExtension = ".png";
+
+std::string LogLevelList() {
+    std::string list;
+    for (std::string_view name : kLogLevels) {
+        if (name != "warn") {
+            list += (list.empty() ? "" : name == "off" ? " or " : ", ") + std::string(name);
+        }
+    }
+    return list;
+}
+
+bool EndsWithScreenshotExtension(const std::string& path) {
+    std::string lower = std::filesystem::path(path).extension().string();
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower == kScreenshotExtension;
+}
 
 bool ReadSize(const std::string& text, int& width, int& height) {
     std::size_t cross = text.find('x');
@@ -22,8 +50,8 @@ bool ReadSize(const std::string& text, int& width, int& height) {
     auto [afterWidth, widthProblem] = std::from_chars(begin, begin + cross, width);
     auto [afterHeight, heightProblem] = std::from_chars(begin + cross + 1, end, height);
     return widthProblem == std::errc() && heightProblem == std::errc() && afterWidth == begin + cross &&
-           afterHeight == end && width >= kSmallestSide && width <= kLargestSide && height >= kSmallestSide &&
-           height <= kLargestSide;
+           afterHeight == end && width >= SdlVideo::kSmallestWidth && width <= kLargestSide &&
+           height >= SdlVideo::kSmallestHeight && height <= kLargestSide;
 }
 
 }  // namespace
@@ -33,17 +61,19 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
     std::string size;
     CLI::App app{"quillfern: the idle tree game in which playing plants real trees"};
     app.add_option("--data-dir", options.dataDir, "Folder of the saved game and settings (default: the user's data folder)");
-    app.add_option("--size", size, "Window size in pixels, WxH (default 540x960)");
+    app.add_option("--size", size,
+                   "Window size in pixels, WxH, from " + std::to_string(SdlVideo::kSmallestWidth) + "x" +
+                       std::to_string(SdlVideo::kSmallestHeight) + " (default 540x960)");
     app.add_flag("--headless", options.headless, "No display and no sound: SDL's dummy video driver and the software renderer draw the frames");
-    app.add_option("--screenshot", options.screenshot, "Write a PNG of the frame at --seconds of play, then quit");
+    app.add_option("--screenshot", options.screenshot, "Write a PNG (FILE.png) of the frame at --seconds of play, then quit");
     app.add_option("--seconds", options.seconds, "Seconds of play before the screenshot, or before quitting without one");
     app.add_option("--script", options.script, "A plain-text list of timed taps by node name");
     app.add_option("--backend", options.backend, "embedded, off, or the http(s) address of a quillfern-server");
-    app.add_option("--link", options.link, "A link that opened the game (a referral link)");
-    app.add_option("--assets", options.assets, "The assets folder (default: found beside the program)");
+    app.add_option("--link", options.link, "A link that opened the game (a referral link); a second start on the same data folder hands it to the running game");
+    app.add_option("--assets", options.assets, "The assets folder (default: share/quillfern/assets of the install, else the source tree of the build)");
     app.add_option("--font", options.font, "Font file for text (default: DejaVu Sans through fontconfig)");
     app.add_option("--bold-font", options.boldFont, "Font file for bold text (default: DejaVu Sans Bold)");
-    app.add_option("--log-level", options.logLevel, "trace, debug, info, warning, error, critical or off");
+    app.add_option("--log-level", options.logLevel, LogLevelList() + " (default info)");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& problem) {
@@ -56,8 +86,16 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
         return std::nullopt;
     };
     if (!size.empty() && !ReadSize(size, options.width, options.height)) {
-        return refuse("--size takes WxH with each side from " + std::to_string(kSmallestSide) + " to " +
+        return refuse("--size takes WxH from " + std::to_string(SdlVideo::kSmallestWidth) + "x" +
+                      std::to_string(SdlVideo::kSmallestHeight) + " to " + std::to_string(kLargestSide) + "x" +
                       std::to_string(kLargestSide) + " pixels, such as 540x960; got \"" + size + "\"");
+    }
+    if (std::find(kLogLevels.begin(), kLogLevels.end(), options.logLevel) == kLogLevels.end()) {
+        return refuse("--log-level takes " + LogLevelList() + "; got \"" + options.logLevel + "\"");
+    }
+    if (!options.screenshot.empty() && !EndsWithScreenshotExtension(options.screenshot)) {
+        return refuse("--screenshot writes a PNG picture: give a file name ending in " +
+                      std::string(kScreenshotExtension) + "; got \"" + options.screenshot + "\"");
     }
     if (app.count("--seconds") > 0 && (!std::isfinite(options.seconds) || options.seconds < 0.0)) {
         return refuse("--seconds takes a number of seconds that is not negative");

@@ -2,11 +2,15 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <system_error>
+#include <vector>
 
 #include <SDL.h>
 
 #include "app/AssetFolder.h"
 #include "app/CommandLine.h"
+#include "app/SecondStart.h"
+#include "app/StartupProbe.h"
 #include "content/Scenes.h"
 #include "economy/Configuration.h"
 #include "platform/analytics/FanOutAnalyticsProvider.h"
@@ -23,6 +27,7 @@
 #include "platform/sdl/SdlVideo.h"
 #include "platform/sdl/SilentAudioPlayer.h"
 #include "platform/store/DataDirectory.h"
+#include "platform/store/DataDirectoryLock.h"
 #include "platform/store/SqlitePreferenceStore.h"
 
 namespace {
@@ -58,17 +63,31 @@ int main(int argc, char** argv) {
     if (!options) {
         return exitCode;
     }
-    if (!Log::SetLevel(options->logLevel)) {
-        return Fail("unknown --log-level \"" + options->logLevel + "\"");
-    }
+    Log::SetLevel(options->logLevel);
 
     std::string error;
     std::filesystem::path dataDir = DataDirectory::Prepare(options->dataDir, &error);
     if (dataDir.empty()) {
         return Fail("no data folder: " + error);
     }
-    std::filesystem::path assets = AssetFolder::Find(options->assets);
+    bool heldElsewhere = false;
+    std::unique_ptr<DataDirectoryLock> dataLock = DataDirectoryLock::Acquire(dataDir, &heldElsewhere, &error);
+    if (heldElsewhere) {
+        return SecondStart::HandOver(dataDir, options->link);
+    }
+    if (!dataLock) {
+        Log::Get().warn("The data folder cannot be locked ({0}); a second game started on it would not be stopped",
+                        error);
+    }
+    std::filesystem::path assets = AssetFolder::Find(options->assets, &error);
+    if (assets.empty()) {
+        return Fail(error);
+    }
+    Log::Get().info("Assets from {0}", assets.string());
     std::filesystem::path configFile = assets / "config" / "configuration.json";
+    if (std::error_code ignored; std::filesystem::is_directory(configFile, ignored)) {
+        return Fail("the configuration file " + configFile.string() + " is not usable: it is a folder, not a file");
+    }
     std::optional<Configuration> configuration = Configuration::Load(configFile.string(), &error);
     if (!configuration) {
         return Fail("the configuration file " + configFile.string() + " is not usable: " + error);
@@ -80,7 +99,7 @@ int main(int argc, char** argv) {
             return Fail("the script is not usable: " + error);
         }
     }
-    auto store = SqlitePreferenceStore::Open(dataDir / SqlitePreferenceStore::kFileName, &error);
+    auto store = SqlitePreferenceStore::OpenOrStartOver(dataDir / SqlitePreferenceStore::kFileName, &error);
     if (!store) {
         return Fail("the saved game cannot be opened: " + error);
     }
@@ -93,6 +112,10 @@ int main(int argc, char** argv) {
     FanOutAnalyticsProvider analytics({&analyticsFile, &backend->Analytics()});
     if (!options->link.empty()) {
         backend->Links().ReceiveLink(options->link);
+    }
+    std::optional<StartupProbe> probe;
+    if (StartupProbe::IsHttpBackend(options->backend)) {
+        probe.emplace(*backend, options->backend);
     }
     FigureLibrary figures;
     if (!figures.LoadFolder(assets / "art" / "figures")) {
@@ -137,7 +160,15 @@ int main(int argc, char** argv) {
     if (!loop) {
         return Fail(error);
     }
-    loop->beforeScenes = [&backend] { backend->Poll(); };
+    loop->beforeScenes = [&] {
+        for (const std::string& link : dataLock ? dataLock->TakeMessages() : std::vector<std::string>()) {
+            SecondStart::TakeLink(link, *backend, *video);
+        }
+        backend->Poll();
+        if (probe) {
+            probe->Check();
+        }
+    };
     // Swipes and the arrow keys turn the pages of the introduction. The game has no page view
     // (OnboardingController with its PlayerInput) yet; until it has, they are only logged.
     loop->onSwipe = [](SwipeDirection direction) {

@@ -65,6 +65,7 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     parts.sound->soundtrack = kSoundtrack;
     parts.sound->music = kMusic;
     parts.notification = Service<Notification>(scene, "Notification");
+    data->notification = parts.notification;
 
     parts.hub = Service<GameManager>(scene, "GameManager");
     parts.hub->configuration = services.configuration;

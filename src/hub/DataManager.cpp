@@ -6,11 +6,41 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/TaskWaits.h"
 #include "platform/store/PreferenceStore.h"
+#include "shell/Notification.h"
+
+namespace {
+
+// The value under the save key as the text of a save; nullptr when it is something else.
+const std::string* SaveText(const StoredValue& stored) {
+    return stored.type == StoredValue::kText ? std::get_if<std::string>(&stored.value) : nullptr;
+}
+
+// Why a value that is not a text cannot be a save.
+std::string NotATextReason(const StoredValue& stored) {
+    if (const auto* blob = std::get_if<StoredValue::Blob>(&stored.value)) {
+        return "it holds " + std::to_string(blob->bytes.size()) + " bytes of raw data, not a text";
+    }
+    if (const auto* integer = std::get_if<std::int64_t>(&stored.value)) {
+        return "it holds the integer " + std::to_string(*integer) + ", not a text";
+    }
+    if (std::holds_alternative<double>(stored.value)) {
+        return "it holds a number, not a text";
+    }
+    return "it holds a text recorded as type " + std::to_string(stored.type);
+}
+
+}  // namespace
 
 void DataManager::Awake() {
     LoadDatabase();
     if (loaded_) {
         StartTask(Autosave());
+    }
+}
+
+void DataManager::Start() {
+    if (!notice_.empty() && notification != nullptr) {
+        notification->Warning(notice_);
     }
 }
 
@@ -35,21 +65,30 @@ void DataManager::LoadDatabase() {
         return;
     }
     const std::string& key = configuration->general.dataName;
-    if (!store->HasKey(key)) {
+    if (!store->DamagedFileKeptAs().empty()) {
+        // The store already said where; the player hears it once the scene starts.
+        notice_ = kUnreadableSaveKept;
+    }
+    std::optional<StoredValue> stored = store->GetStored(key);
+    if (!stored) {
         StartNewGame();
         return;
     }
-    std::string text = store->GetString(key);
     std::string error;
-    if (std::optional<Database> saved = DatabaseJson::FromText(text, &error)) {
+    const std::string* text = SaveText(*stored);
+    if (text == nullptr) {
+        error = NotATextReason(*stored);
+    } else if (std::optional<Database> saved = DatabaseJson::FromText(*text, &error)) {
         database = std::move(*saved);
         loaded_ = true;
         return;
     }
-    if (KeepUnreadableSave(text)) {
+    if (KeepUnreadableSave(*stored)) {
+        notice_ = kUnreadableSaveKept;
         Log::Get().error("The saved game under {0} cannot be read ({1}); it is kept under {2} and a new game starts",
                          key, error, backupKey_);
     } else {
+        notice_ = kUnreadableSaveLeft;
         protectStoredSave_ = true;
         Log::Get().error("The saved game under {0} cannot be read ({1}) nor backed up; a new game starts and "
                          "this session will not overwrite the old save",
@@ -104,15 +143,19 @@ void DataManager::StartNewGame() {
     loaded_ = true;
 }
 
-bool DataManager::KeepUnreadableSave(const std::string& text) {
+bool DataManager::KeepUnreadableSave(const StoredValue& value) {
     std::string base = configuration->general.dataName + ".backup." + GameUtilities::DateTime::Now(*clock);
     std::string candidate = base;
     for (int n = 2; store->HasKey(candidate); ++n) {
         candidate = base + "-" + std::to_string(n);
     }
-    if (!store->SetString(candidate, text)) {
+    if (!store->SetStored(candidate, value)) {
         return false;
     }
     backupKey_ = candidate;
     return true;
+}
+
+void DataManager::RequiredFields(Wiring& wiring) const {
+    wiring.Need("configuration", configuration).Need("store", store).Need("clock", clock);
 }

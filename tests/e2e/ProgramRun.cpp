@@ -1,19 +1,24 @@
 #include "ProgramRun.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 extern char** environ;
 
-ProgramRun ProgramRun::Start(const std::string& program, const std::vector<std::string>& arguments,
-                             const std::filesystem::path& logFile) {
-    ProgramRun run;
+namespace {
+
+// Starts program with its output in logFile; the child's id, or -1.
+pid_t Spawn(const std::string& program, const std::vector<std::string>& arguments,
+            const std::filesystem::path& logFile) {
     std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -29,17 +34,78 @@ ProgramRun ProgramRun::Start(const std::string& program, const std::vector<std::
     pid_t child = 0;
     int started = posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) {
-        run.output = "could not start " + program;
-        return run;
-    }
+    return started == 0 ? child : -1;
+}
+
+int WaitForExit(pid_t child) {
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::string ReadLog(const std::filesystem::path& logFile) {
     std::ifstream log(logFile);
     std::ostringstream text;
     text << log.rdbuf();
-    run.output = text.str();
+    return text.str();
+}
+
+}  // namespace
+
+ProgramRun ProgramRun::Start(const std::string& program, const std::vector<std::string>& arguments,
+                             const std::filesystem::path& logFile) {
+    ProgramRun run;
+    pid_t child = Spawn(program, arguments, logFile);
+    if (child < 0) {
+        run.output = "could not start " + program;
+        return run;
+    }
+    run.exitCode = WaitForExit(child);
+    run.output = ReadLog(logFile);
     return run;
+}
+
+RunningProgram::RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::filesystem::path& logFile)
+    : child(Spawn(program, arguments, logFile)), logFile(logFile) {}
+
+RunningProgram::~RunningProgram() {
+    if (child > 0) {
+        kill(child, SIGKILL);
+        Reap();
+    }
+}
+
+std::string RunningProgram::Output() const { return ReadLog(logFile); }
+
+bool RunningProgram::WaitForOutput(const std::string& text, double patienceSeconds) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(patienceSeconds);
+    while (child > 0 && std::chrono::steady_clock::now() < giveUp) {
+        if (Output().find(text) != std::string::npos) {
+            return true;
+        }
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child) {
+            exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            child = -1;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return Output().find(text) != std::string::npos;
+}
+
+int RunningProgram::Stop() {
+    if (child > 0) {
+        kill(child, SIGTERM);
+        Reap();
+    }
+    return exitCode;
+}
+
+int RunningProgram::Reap() {
+    exitCode = WaitForExit(child);
+    child = -1;
+    return exitCode;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,4 +14,32 @@ struct ProgramRun {
     // Runs program with the arguments, standard output and error together in the output.
     static ProgramRun Start(const std::string& program, const std::vector<std::string>& arguments,
                             const std::filesystem::path& logFile);
+};
+
+// A program left running while the test does something else: a game that a second start talks to.
+class RunningProgram {
+public:
+    // Starts program with the arguments, standard output and error going to logFile.
+    RunningProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::filesystem::path& logFile);
+    // Kills the program if it still runs.
+    ~RunningProgram();
+    RunningProgram(const RunningProgram&) = delete;
+    RunningProgram& operator=(const RunningProgram&) = delete;
+
+    bool started() const { return child > 0; }
+    // What it has written so far.
+    std::string Output() const;
+    // Waits until its output holds text; false when it ended first or patienceSeconds passed.
+    bool WaitForOutput(const std::string& text, double patienceSeconds);
+    // Asks it to end as a closing desktop session does (SIGTERM) and waits; its exit code.
+    int Stop();
+
+private:
+    // Waits for the end; its exit code.
+    int Reap();
+
+    pid_t child = -1;
+    int exitCode = -1;
+    std::filesystem::path logFile;
 };

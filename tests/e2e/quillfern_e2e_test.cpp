@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +26,40 @@
 namespace {
 
 const std::filesystem::path kAssets = std::filesystem::path(QF_SOURCE_DIR) / "assets";
+// A start of the game from the first frame to the hand-over never takes this long; only a hang does.
+constexpr double kPatienceSeconds = 120.0;
+
+// The program under test: the one of this build, or another copy of it (an installed one, or one
+// outside the source tree) named by QF_E2E_QUILLFERN, with the assets it should find in QF_E2E_ASSETS.
+std::string Program() {
+    const char* other = std::getenv("QF_E2E_QUILLFERN");
+    return other != nullptr && *other != '\0' ? other : QF_QUILLFERN;
+}
+
+std::filesystem::path ExpectedAssets() {
+    const char* other = std::getenv("QF_E2E_ASSETS");
+    return other != nullptr && *other != '\0' ? std::filesystem::path(other) : kAssets;
+}
+
+std::string Bytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A loopback port nobody listens on: taken from the system, then let go.
+int ClosedPort() {
+    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(probe);
+    return ntohs(address.sin_port);
+}
 
 // A data folder of its own for each test, removed afterwards.
 class QuillfernRun : public testing::Test {
@@ -38,8 +77,8 @@ protected:
         }
     }
 
-    ProgramRun Quillfern(std::vector<std::string> arguments) {
-        return ProgramRun::Start(QF_QUILLFERN, arguments, folder / "output.log");
+    ProgramRun Quillfern(std::vector<std::string> arguments, const std::string& logName = "output.log") {
+        return ProgramRun::Start(Program(), arguments, folder / logName);
     }
 
     std::filesystem::path folder;
@@ -111,6 +150,7 @@ TEST_F(QuillfernRun, DrawsTheMainScreenAndSavesTheGameOnQuit) {
                                 "--seconds", "9.5"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("first frame after"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Assets from " + ExpectedAssets().string() + "\n"), std::string::npos) << run.output;
 
     Picture picture(shot);
     ASSERT_EQ(picture.width, 540) << IMG_GetError();
@@ -155,6 +195,83 @@ TEST_F(QuillfernRun, ABrokenConfigurationFileStopsTheGameWithAMessage) {
     EXPECT_NE(run.output.find("configuration.json is not usable"), std::string::npos) << run.output;
 }
 
+TEST_F(QuillfernRun, AConfigurationPathThatIsAFolderIsReportedAsOne) {
+    std::filesystem::create_directories(folder / "assets" / "config" / "configuration.json");
+    ProgramRun run = Quillfern({"--headless", "--assets", (folder / "assets").string(), "--data-dir",
+                                (folder / "data").string(), "--seconds", "1"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("configuration.json is not usable: it is a folder"), std::string::npos) << run.output;
+}
+
+TEST_F(QuillfernRun, ADamagedPreferenceFileIsKeptAsItWasAndANewGameStarts) {
+    std::filesystem::create_directories(folder / "data");
+    std::filesystem::path file = folder / "data" / SqlitePreferenceStore::kFileName;
+    std::string damaged(30000, '\0');
+    std::mt19937 random(8);
+    for (char& byte : damaged) {
+        byte = static_cast<char>(random() & 0xff);
+    }
+    std::ofstream(file, std::ios::binary) << damaged;
+
+    ProgramRun run = Quillfern({"--headless", "--backend", "off", "--data-dir", (folder / "data").string(),
+                                "--seconds", "9.5"});
+
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("is damaged (file is not a database); it is kept as"), std::string::npos) << run.output;
+    std::vector<std::filesystem::path> kept;
+    for (const auto& entry : std::filesystem::directory_iterator(folder / "data")) {
+        if (entry.path().filename().string().find(".damaged-") != std::string::npos) {
+            kept.push_back(entry.path());
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(Bytes(kept[0]) == damaged) << "the damaged file is kept byte for byte";
+    std::string error;
+    auto configuration = Configuration::Load((kAssets / "config" / "configuration.json").string(), &error);
+    ASSERT_TRUE(configuration) << error;
+    auto store = SqlitePreferenceStore::Open(file, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_NE(store->GetString(configuration->general.dataName).find("\"restaurant\""), std::string::npos)
+        << "a new game is saved in a new store";
+}
+
+TEST_F(QuillfernRun, ASecondStartOnTheSameDataFolderHandsItsLinkToTheRunningGame) {
+    const std::string data = (folder / "data").string();
+    const std::string link = "quillfern://open?ref=R8xQ";
+    RunningProgram first(Program(), {"--headless", "--backend", "off", "--data-dir", data}, folder / "first.log");
+    ASSERT_TRUE(first.started());
+    ASSERT_TRUE(first.WaitForOutput("first frame after", kPatienceSeconds)) << first.Output();
+
+    // With --seconds, a second start that wrongly plays on ends by itself instead of hanging the test.
+    ProgramRun second = Quillfern({"--headless", "--seconds", "30", "--data-dir", data, "--link", link}, "second.log");
+    ProgramRun third = Quillfern({"--headless", "--seconds", "30", "--data-dir", data}, "third.log");
+
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_NE(second.output.find("Quillfern is already running on " + data), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("the link " + link + " was handed to it"), std::string::npos) << second.output;
+    EXPECT_EQ(second.output.find("first frame after"), std::string::npos) << "the second start opens no window";
+    EXPECT_EQ(third.exitCode, 0) << third.output;
+    EXPECT_NE(third.output.find("it was asked to come to the front"), std::string::npos) << third.output;
+    EXPECT_TRUE(first.WaitForOutput("Link from a second start: " + link, kPatienceSeconds)) << first.Output();
+    EXPECT_TRUE(first.WaitForOutput("A second start asked this game to come to the front", kPatienceSeconds))
+        << first.Output();
+
+    EXPECT_EQ(first.Stop(), 0) << first.Output();
+    EXPECT_NE(first.Output().find("Quit after"), std::string::npos) << first.Output();
+    ProgramRun afterwards = Quillfern({"--headless", "--backend", "off", "--data-dir", data, "--seconds", "1"},
+                                      "afterwards.log");
+    EXPECT_EQ(afterwards.exitCode, 0) << afterwards.output;
+    EXPECT_EQ(afterwards.output.find("already running"), std::string::npos) << "the folder is free once the game ends";
+}
+
+TEST_F(QuillfernRun, ABackendThatDoesNotAnswerIsMentionedAtStart) {
+    std::string address = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    ProgramRun run = Quillfern({"--headless", "--backend", address, "--data-dir", (folder / "data").string(),
+                                "--seconds", "5"});
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("The backend at " + address + " does not answer"), std::string::npos) << run.output;
+}
+
 struct BadArguments {
     const char* name;
     std::vector<std::string> arguments;
@@ -173,6 +290,9 @@ TEST_P(QuillfernArguments, AreRefusedWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, QuillfernArguments, testing::Values(
     BadArguments{"TinyWindow", {"--size", "10x10"}, "--size takes WxH"},
+    BadArguments{"WindowBelowTheSmallest", {"--size", "100x100"}, "--size takes WxH from 180x320"},
+    BadArguments{"UnknownLogLevel", {"--log-level", "loud"}, "--log-level takes trace, debug, info"},
+    BadArguments{"ScreenshotOfAnotherFormat", {"--screenshot", "x.jpg", "--seconds", "1"}, "ending in .png"},
     BadArguments{"SizeWithoutCross", {"--size", "540"}, "--size takes WxH"},
     BadArguments{"ScreenshotWithoutSeconds", {"--screenshot", "x.png"}, "--screenshot needs --seconds"},
     BadArguments{"NegativeSeconds", {"--seconds=-2"}, "--seconds takes"},
@@ -185,7 +305,7 @@ TEST_F(QuillfernRun, HelpListsTheOptions) {
     ProgramRun run = Quillfern({"--help"});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--data-dir", "--size", "--headless", "--screenshot", "--seconds", "--script",
-                               "--backend", "--link"}) {
+                               "--backend", "--link", "--assets", "--font", "--bold-font", "--log-level"}) {
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     }
 }

@@ -10,7 +10,10 @@
 #include "platform/engine/LogCapture.h"
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/SqlitePreferenceStore.h"
+#include "platform/store/StoreFileRows.h"
 #include "platform/store/TempDirectory.h"
+#include "shell/Notification.h"
+#include "platform/engine/Text.h"
 
 namespace {
 
@@ -185,6 +188,85 @@ TEST_F(DataManagerTest, SaveThatCannotBeStoredReportsFalseAndLeavesTheLastSave) 
         EXPECT_TRUE(log.Contains(c.reason));
         EXPECT_EQ(store.GetString(configuration.general.dataName), before);
     }
+}
+
+TEST_F(DataManagerTest, ASaveValueOfAnyStorageIsBackedUpByteForByteAndANewGameStarts) {
+    const std::string backupKey = "quillfern-save.backup.2026-12-23T10:04:26+01:00";
+    struct Case {
+        const char* name;
+        int type;
+        const char* valueSql;
+        const char* reason;
+    } cases[] = {
+        {"blob under the text type", StoredValue::kText, "X'7B2263617368223A0031327D'", "12 bytes of raw data"},
+        {"empty blob", StoredValue::kText, "X''", "0 bytes of raw data"},
+        {"integer", StoredValue::kInteger, "7", "the integer 7"},
+        {"integer wider than int", StoredValue::kInteger, "1099511627776", "the integer 1099511627776"},
+        {"real", StoredValue::kReal, "0.25", "a number"},
+        {"save text under the integer type", StoredValue::kInteger, "'{\"restaurant\":[{}]}'", "recorded as type 1"},
+        {"torn text", StoredValue::kText, "'{\"cash\":12.5,\"restaurant\":[{\"kitch'", "not JSON"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDirectory folder;
+        std::filesystem::path file = folder.path() / SqlitePreferenceStore::kFileName;
+        std::optional<StoreFileRow> original;
+        {
+            StoreFileRows rows(file);
+            ASSERT_TRUE(rows.Put(configuration.general.dataName, c.type, c.valueSql));
+            original = rows.Get(configuration.general.dataName);
+        }
+        LogCapture log;
+        {
+            auto sqlite = SqlitePreferenceStore::Open(file, nullptr);
+            ASSERT_NE(sqlite, nullptr);
+            SaveScene game(configuration, *sqlite, clock);
+
+            EXPECT_EQ(game.manager->backupKey(), backupKey);
+            EXPECT_EQ(game.manager->unreadableSaveNotice(), DataManager::kUnreadableSaveKept);
+            EXPECT_EQ(game.manager->database, Database(configuration, "2026-12-23T10:04:26+01:00"));
+            game.scene->BroadcastQuit();
+        }
+        EXPECT_TRUE(log.Contains(c.reason)) << testing::PrintToString(log.lines());
+        EXPECT_TRUE(log.Contains(backupKey));
+        StoreFileRows rows(file);
+        EXPECT_EQ(rows.Get(backupKey), original) << "the backup is the row that was there";
+        auto reopened = SqlitePreferenceStore::Open(file, nullptr);
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_TRUE(DatabaseJson::FromText(reopened->GetString(configuration.general.dataName), nullptr))
+            << "the new game is stored as a text";
+    }
+}
+
+TEST_F(DataManagerTest, AStoreThatReplacedADamagedFileTellsThePlayerOnceTheSceneStarts) {
+    store.damagedFileKeptAs = "/data/preferences.sqlite.damaged-20261223-100426";
+    auto scene = std::make_unique<Scene>("Game");
+    Scene::SetCurrent(scene.get());
+    Notification* notification = nullptr;
+    Text* warning = nullptr;
+    DataManager* manager = nullptr;
+    scene->Build([&](Scene& built) {
+        manager = built.CreateNode("DataManager")->AddComponent<DataManager>();
+        manager->configuration = &configuration;
+        manager->store = &store;
+        manager->clock = &clock;
+        notification = built.CreateNode("Notification")->AddComponent<Notification>();
+        notification->warningPopup = built.CreateNode("WarningPopup");
+        notification->warningPopup->SetActive(false);
+        warning = notification->warningPopup->AddComponent<Text>();
+        notification->warning = warning;
+        notification->confirmPopup = built.CreateNode("ConfirmPopup");
+        notification->confirm = notification->confirmPopup->AddComponent<Text>();
+        manager->notification = notification;
+    });
+    EXPECT_FALSE(notification->warningPopup->activeSelf()) << "not while the scene wakes";
+
+    scene->Frame(kFrame);
+
+    EXPECT_TRUE(notification->warningPopup->activeSelf());
+    EXPECT_EQ(warning->text, DataManager::kUnreadableSaveKept);
+    EXPECT_EQ(manager->backupKey(), "") << "the new store held no save to back up";
+    EXPECT_EQ(Stored(), manager->database);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const Options& options, std::string* er
         *error = std::string("the window cannot open: ") + SDL_GetError();
         return nullptr;
     }
-    SDL_SetWindowMinimumSize(video->sdlWindow, 180, 320);
+    SDL_SetWindowMinimumSize(video->sdlWindow, kSmallestWidth, kSmallestHeight);
     if (!options.headless) {
         video->sdlRenderer = SDL_CreateRenderer(video->sdlWindow, -1, SDL_RENDERER_ACCELERATED);
     }

@@ -13,6 +13,10 @@
 // without a display.
 class SdlVideo {
 public:
+    // The smallest the window can be made, in pixels.
+    static constexpr int kSmallestWidth = 180;
+    static constexpr int kSmallestHeight = 320;
+
     struct Options {
         int width = 540;
         int height = 960;
