@@ -428,6 +428,13 @@ std::string Configuration::Validate() const {
     if (kitchen.barrierStep <= 0) {
         return "kitchen.barrierStep must be positive";
     }
+    // A new game starts with this money, and a tree needs room for at least one branch.
+    if (!(general.startCash >= 0.0) || !std::isfinite(general.startCash)) {
+        return "general.startCash must not be negative";
+    }
+    if (kitchen.maxFloor < 1) {
+        return "kitchen.maxFloor must be at least 1";
+    }
     for (const auto& [table, name] : {std::pair{&kitchen.bonus, "kitchen.bonus"},
                                       std::pair{&elevator.bonus, "elevator.bonus"},
                                       std::pair{&restaurant.bonus, "restaurant.bonus"}}) {

@@ -121,6 +121,9 @@ TEST(Configuration, RejectsABrokenFileNamingTheField) {
         // The constraints the formulas rely on.
         {"/kitchen/barrierStep", 0, "kitchen.barrierStep must be positive"},
         {"/kitchen/barrierStep", -5, "kitchen.barrierStep must be positive"},
+        {"/general/startCash", -50, "general.startCash must not be negative"},
+        {"/kitchen/maxFloor", 0, "kitchen.maxFloor must be at least 1"},
+        {"/kitchen/maxFloor", -3, "kitchen.maxFloor must be at least 1"},
         {"/elevator/bonus", emptyArray, "elevator.bonus must hold at least one entry"},
         {"/kitchen/bonus/1/level", 5, "kitchen.bonus must be sorted by level"},
         {"/kitchen/baseCookingTime", 0, "kitchen.baseCookingTime must be positive"},
