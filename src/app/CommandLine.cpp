@@ -71,8 +71,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
     app.add_option("--backend", options.backend, "embedded, off, or the http(s) address of a quillfern-server");
     app.add_option("--link", options.link, "A link that opened the game (a referral link); a second start on the same data folder hands it to the running game");
     app.add_option("--assets", options.assets, "The assets folder (default: share/quillfern/assets of the install, else the source tree of the build)");
-    app.add_option("--font", options.font, "Font file for text (default: DejaVu Sans through fontconfig)");
-    app.add_option("--bold-font", options.boldFont, "Font file for bold text (default: DejaVu Sans Bold)");
+    app.add_option("--font", options.font, "Font file for body text (default: DejaVu Sans through fontconfig); titles, buttons and counters keep the display face");
+    app.add_option("--bold-font", options.boldFont, "Font file for bold body text (default: DejaVu Sans Bold)");
     app.add_option("--log-level", options.logLevel, LogLevelList() + " (default info)");
     try {
         app.parse(argc, argv);

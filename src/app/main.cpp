@@ -142,6 +142,8 @@ int main(int argc, char** argv) {
     services.audio = audio.get();
     services.system = &system;
     services.backend = backend.get();
+    services.pagesAddress = StartupProbe::IsHttpBackend(options->backend) ? options->backend : "";
+    services.pagesFolder = (assets / "pages").string();
 
     SceneManager scenes;
     RegisterScenes(scenes, services);

@@ -3,6 +3,7 @@
 #include "content/CloudDrift.h"
 #include "content/GameSceneParts.h"
 #include "content/Layout.h"
+#include "content/Palette.h"
 #include "content/ViewKit.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
@@ -34,4 +35,8 @@ void BuildBackground(Node& root) {
         cloud->color.a = 0.9f;
         cloud->node()->AddComponent<CloudDrift>()->speed = place.speed;
     }
+    // The footer's top curves down at the window's edges; soil, not sky, shows there. It reaches
+    // only up to the tree's window, so a tree scrolled up still has sky above the footer.
+    ViewKit::Tint(*background, "SoilUnderFooter", Palette::kSoil, {Layout::kWidth * 0.5f, Layout::kFooterHeight * 0.5f},
+                  {Layout::kWidth, Layout::kFooterHeight});
 }

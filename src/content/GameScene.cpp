@@ -84,4 +84,7 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     BuildHeader(root, parts);
     BuildFooter(root, parts);
     popups->SetAsLastSibling();
+    // The header's counter, not another crystal icon of the scene (the barrier has one).
+    hub->crystalLayer = popups;
+    hub->crystalTarget = root.FindPath("Header/HoneyCrystalsCounter/CrystalIcon");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class AudioPlayer;
 class Backend;
 class Clock;
@@ -23,4 +25,9 @@ struct GameServices {
     SystemServices* system = nullptr;
     // Null plays as a device that never has a network.
     Backend* backend = nullptr;
+    // The address of the quillfern-server the game plays against, whose pages (privacy, terms,
+    // about, partner) the game opens; empty with none (embedded or off).
+    std::string pagesAddress;
+    // The folder of the pages' text shipped with the game, shown when there is no server.
+    std::string pagesFolder;
 };

@@ -10,6 +10,8 @@ struct Palette {
     static constexpr Color kLeaf{0.2f, 0.5f, 0.16f, 1.0f};
     static constexpr Color kDim{0.05f, 0.08f, 0.12f, 0.6f};
     static constexpr Color kNight{0.1f, 0.16f, 0.12f, 1.0f};
+    // The soil at the foot of the ground band, behind the footer's curved top.
+    static constexpr Color kSoil{0.5f, 0.325f, 0.17f, 1.0f};
     // Pieces of the tree not grown yet.
     static constexpr Color kLocked{0.78f, 0.84f, 0.9f, 0.55f};
 };

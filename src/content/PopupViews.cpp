@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,24 +15,35 @@
 #include "content/SelfClosingPanel.h"
 #include "content/ViewKit.h"
 #include "hub/GameManager.h"
+#include "platform/engine/BackHandler.h"
 #include "platform/engine/Button.h"
+#include "platform/engine/FileText.h"
 #include "platform/engine/Image.h"
+#include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/ScrollArea.h"
 #include "platform/engine/Template.h"
 #include "platform/engine/Text.h"
 #include "shell/InfoScreenCotroller.h"
 #include "shell/Notification.h"
+#include "shell/PageViewer.h"
 #include "shell/PopupController.h"
 #include "shell/SettingPopup.h"
 #include "shell/SoundManager.h"
 
 namespace {
 
-// Addresses of the legal pages and the web sites; designer settings of this build.
-constexpr const char* kPrivacyPolicyUrl = "https://quillfern.example/privacy";
-constexpr const char* kTermsOfUseUrl = "https://quillfern.example/terms";
-constexpr const char* kVisitUsUrl = "https://quillfern.example";
-constexpr const char* kTreePartnerUrl = "https://quillfern.example/trees";
+// The game's own pages: the name each has on the server and in assets/pages, and its title.
+struct PageEntry {
+    const char* name;
+    const char* title;
+};
+constexpr PageEntry kPrivacyPage{"privacy", "Privacy Policy"};
+constexpr PageEntry kTermsPage{"terms", "Terms of Use"};
+constexpr PageEntry kAboutPage{"about", "About Us"};
+constexpr PageEntry kPartnerPage{"partner", "Our Tree Partner"};
+constexpr PageEntry kPages[] = {kPrivacyPage, kTermsPage, kAboutPage, kPartnerPage};
+constexpr const char* kMissingPage = "This page is not available in this copy of the game.";
 
 constexpr const char* kSwitchLit = "ui/button_green";
 constexpr const char* kSwitchOffLit = "ui/button_orange";
@@ -61,6 +77,15 @@ constexpr Vec2 kTitleSize{320.0f, 80.0f};
 constexpr Padding kWarningBand{70.0f, 22.0f, 70.0f, 48.0f};
 constexpr Vec2 kWarningTextSize{880.0f, 150.0f};
 
+// The shipped text of a page: the view it scrolls in, and its type. A paragraph is given room for
+// its lines at a generous mean letter width, so that the renderer never has to shrink it.
+constexpr Vec2 kPageView{812.0f, 1150.0f};
+constexpr float kPageFontSize = 34.0f;
+constexpr float kPageLetterWidth = 0.6f * kPageFontSize;
+constexpr float kPageLineHeight = 1.3f * kPageFontSize;
+constexpr float kParagraphGap = 26.0f;
+constexpr Vec2 kTopMiddle{0.5f, 1.0f};
+
 constexpr Vec2 kWideButton{580.0f, 112.0f};
 constexpr Vec2 kLinkButton{580.0f, 100.0f};
 constexpr Vec2 kAnswerButton{300.0f, 112.0f};
@@ -71,6 +96,11 @@ constexpr Padding kButtonFace{20.0f, 7.0f, 20.0f, 15.0f};
 // A dialog being built: the panel its rows go in, and the parts of its frame that it has.
 struct DialogView {
     Node* panel = nullptr;
+    // Under the rows, filling the panel: takes the taps on the panel's empty room, which would
+    // otherwise fall through to the dim and close the dialog.
+    Node* backing = nullptr;
+    Button* dim = nullptr;
+    BackHandler* back = nullptr;
     Image* ribbon = nullptr;
     Text* title = nullptr;
     Button* close = nullptr;
@@ -84,11 +114,15 @@ enum class Closing { ByButton, ByAnswerOnly };
 DialogView Dialog(Node& canvas, const std::string& name, const std::string& title, Closing closing) {
     Node* dialog = ViewKit::Group(canvas, name, {}, Layout::kScreen, ViewKit::kCentre);
     Image* dim = ViewKit::Tint(*dialog, "Dim", Palette::kDim, Layout::kScreen);
-    dim->node()->AddComponent<Button>();
     // Sized by Arrange, to its rows.
     Image* panel = ViewKit::Sprite(*dialog, "Panel", "ui/panel", {});
     panel->node()->AddComponent<PopupEntrance>();
     DialogView view{panel->node()};
+    view.dim = dim->node()->AddComponent<Button>();
+    view.back = dialog->AddComponent<BackHandler>();
+    // Drawn nothing: a node without an image shows no pressed look either.
+    view.backing = ViewKit::Group(*view.panel, "Backing", {});
+    view.backing->AddComponent<Button>();
     if (!title.empty()) {
         view.ribbon = ViewKit::Sprite(*view.panel, "Ribbon", "ui/ribbon", kRibbonSize);
         view.title = ViewKit::OutlinedLabel(*view.ribbon->node(), "Title", title, kTitleSize, 52.0f);
@@ -113,6 +147,7 @@ void Arrange(const DialogView& dialog, float width, std::vector<LayoutBox> rows)
         rows.front() = LayoutBox::Column(0.0f, {rows.front()}).FillWidth().Pad(Padding::Sides(kHeadingClearance, 0.0f));
     }
     std::vector<LayoutBox> layers{
+        LayoutBox::Of(*dialog.backing).Fill(),
         LayoutBox::Column(kRowSpacing, std::move(rows)).Fill().Pad({kPanelInset, top, kPanelInset, kPanelInset})};
     if (dialog.close != nullptr) {
         layers.push_back(LayoutBox::Of(dialog.close).Align(Edge::TopRight).Pad(Padding::All(kCloseInset)));
@@ -120,6 +155,16 @@ void Arrange(const DialogView& dialog, float width, std::vector<LayoutBox> rows)
         dialog.close->node()->SetAsLastSibling();
     }
     LayoutBox::Overlay(std::move(layers)).Fit(*dialog.panel, {width, 0.0f});
+}
+
+// What the dialog's close button, a tap on the dim around the panel and the Back key do; Back
+// differs for a question, whose Back is its No.
+void ClosedBy(const DialogView& dialog, const std::function<void()>& close, std::function<void()> back = {}) {
+    if (dialog.close != nullptr) {
+        dialog.close->onClick.Subscribe(close);
+    }
+    dialog.dim->onClick.Subscribe(close);
+    dialog.back->onBack.Subscribe(back ? std::move(back) : close);
 }
 
 Text* Body(Node& panel, const std::string& name, const std::string& text, Vec2 size, float fontSize) {
@@ -152,15 +197,19 @@ void BuildConfirm(Node& canvas, Notification& notification) {
              LayoutBox::Row(kButtonGap, {LayoutBox::Of(yes), LayoutBox::Of(no)})});
 
     Notification* voice = &notification;
-    yes->onClick.Subscribe([voice] { voice->Apply(); });
-    no->onClick.Subscribe([voice] {
+    auto answerNo = [voice] {
         voice->TrackNo();
         voice->Cancel();
-    });
-    dialog.close->onClick.Subscribe([voice] {
-        voice->ClosePopupEventTrack();
-        voice->Cancel();
-    });
+    };
+    yes->onClick.Subscribe([voice] { voice->Apply(); });
+    no->onClick.Subscribe(answerNo);
+    ClosedBy(
+        dialog,
+        [voice] {
+            voice->ClosePopupEventTrack();
+            voice->Cancel();
+        },
+        answerNo);
     notification.confirmPopup = panel.parent();
 }
 
@@ -199,8 +248,8 @@ SettingPopup* BuildSettings(Node& canvas, SoundManager& sound, const GameService
     auto* settings = panel.parent()->AddComponent<SettingPopup>();
     settings->popup = panel.parent();
     settings->system = services.system;
-    settings->privacyPolicy = kPrivacyPolicyUrl;
-    settings->teramsAndUse = kTermsOfUseUrl;
+    settings->privacyPolicy = PageViewer::Address(services.pagesAddress, kPrivacyPage.name);
+    settings->teramsAndUse = PageViewer::Address(services.pagesAddress, kTermsPage.name);
     settings->on_on = kSwitchLit;
     settings->on_off = kSwitchUnlit;
     settings->off_on = kSwitchOffLit;
@@ -220,7 +269,7 @@ SettingPopup* BuildSettings(Node& canvas, SoundManager& sound, const GameService
     settings->signIn = signIn->node();
     privacy->onClick.Subscribe([settings] { settings->ClickOnPrivacyPolicy(); });
     terms->onClick.Subscribe([settings] { settings->ClickOnTermsOfUse(); });
-    dialog.close->onClick.Subscribe([settings] { settings->Show(false); });
+    ClosedBy(dialog, [settings] { settings->Show(false); });
     sound.setting = settings;
     return settings;
 }
@@ -243,7 +292,7 @@ PopupController* BuildSignIn(Node& canvas) {
     Arrange(dialog, kDialogWidth, std::move(rows));
     popup->buttons = {first, second};
     Node* whole = panel.parent();
-    dialog.close->onClick.Subscribe([whole] { whole->SetActive(false); });
+    ClosedBy(dialog, [whole] { whole->SetActive(false); });
     return popup;
 }
 
@@ -252,8 +301,8 @@ InfoScreenCotroller* BuildInfo(Node& canvas, GameManager& hub, const GameService
     Node& panel = *dialog.panel;
     auto* info = panel.parent()->AddComponent<InfoScreenCotroller>();
     info->system = services.system;
-    info->visitUsUrl = kVisitUsUrl;
-    info->treePartnerUrl = kTreePartnerUrl;
+    info->visitUsUrl = PageViewer::Address(services.pagesAddress, kAboutPage.name);
+    info->treePartnerUrl = PageViewer::Address(services.pagesAddress, kPartnerPage.name);
     Image* tree = ViewKit::Sprite(panel, "BigTreeIcon", "real_tree", {320.0f, 320.0f});
     Image* video = ViewKit::Tint(panel, "VideoSurface", Palette::kNight, {820.0f, 460.0f});
     Button* play = ViewKit::PushButton(panel, "PlayButton", "ui/button_round", {110.0f, 110.0f}, "\u25B6", 50.0f);
@@ -282,11 +331,95 @@ InfoScreenCotroller* BuildInfo(Node& canvas, GameManager& hub, const GameService
     visit->onClick.Subscribe([info] { info->ClickOnVisitUs(); });
     partner->onClick.Subscribe([info] { info->ClickOnOneTreePlanted(); });
     Node* whole = panel.parent();
-    dialog.close->onClick.Subscribe([info, whole] {
+    ClosedBy(dialog, [info, whole] {
         info->ClosePopup();
         whole->SetActive(false);
     });
     return info;
+}
+
+// The paragraphs of a page's text: split at blank lines, the lines within one joined.
+std::vector<std::string> Paragraphs(const std::string& text) {
+    std::vector<std::string> paragraphs;
+    std::string current;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line.find_first_not_of(" \t") == std::string::npos) {
+            if (!current.empty()) {
+                paragraphs.push_back(current);
+            }
+            current.clear();
+        } else {
+            current += current.empty() ? line : " " + line;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    if (!current.empty()) {
+        paragraphs.push_back(current);
+    }
+    return paragraphs;
+}
+
+// Room for a paragraph's lines across width.
+float ParagraphHeight(const std::string& text, float width) {
+    std::size_t letters = 0;
+    for (unsigned char byte : text) {
+        letters += (byte & 0xC0u) != 0x80u ? 1 : 0;
+    }
+    float perLine = std::max(1.0f, std::floor(width / kPageLetterWidth));
+    return std::ceil(static_cast<float>(letters) / perLine) * kPageLineHeight;
+}
+
+// One page's shipped text in a scroll area of its own, its top at the view's top.
+ScrollArea* PageView(Node& panel, const PageEntry& page, const std::string& folder) {
+    std::filesystem::path file = std::filesystem::path(folder) / (std::string(page.name) + ".txt");
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text || Paragraphs(*text).empty()) {
+        Log::Get().error("The page \"{0}\" could not be read from {1}", page.name, file.string());
+        text = kMissingPage;
+    }
+    Node* view = ViewKit::Group(panel, std::string(page.name) + "Page", {}, kPageView, ViewKit::kCentre);
+    auto* scroll = view->AddComponent<ScrollArea>();
+    Node* content = ViewKit::Group(*view, "Content", {0.0f, kPageView.y * 0.5f}, {}, kTopMiddle);
+    scroll->content = content;
+    std::vector<LayoutBox> paragraphs;
+    for (const std::string& paragraph : Paragraphs(*text)) {
+        Text* label = Body(*content, "Paragraph" + std::to_string(paragraphs.size()), paragraph,
+                           {kPageView.x, ParagraphHeight(paragraph, kPageView.x)}, kPageFontSize);
+        label->alignment = TextAlignment::TopLeft;
+        paragraphs.push_back(LayoutBox::Of(label));
+    }
+    LayoutBox::Column(kParagraphGap, std::move(paragraphs)).Fit(*content, {kPageView.x, 0.0f});
+    view->SetActive(false);
+    return scroll;
+}
+
+// The popup that shows a page's shipped text when there is no server to open it from.
+PageViewer* BuildPages(Node& canvas, const GameServices& services) {
+    // The title is the shown page's.
+    DialogView dialog = Dialog(canvas, "PagePopup", kPrivacyPage.title, Closing::ByButton);
+    Node& panel = *dialog.panel;
+    auto* viewer = panel.parent()->AddComponent<PageViewer>();
+    viewer->popup = panel.parent();
+    viewer->titleText = dialog.title;
+    viewer->system = services.system;
+    std::vector<LayoutBox> views;
+    for (const PageEntry& page : kPages) {
+        ScrollArea* view = PageView(panel, page, services.pagesFolder);
+        viewer->pages.push_back({page.name, page.title, view});
+        views.push_back(LayoutBox::Of(view));
+    }
+    Arrange(dialog, kScreenWidth, {LayoutBox::Overlay(std::move(views))});
+    ClosedBy(dialog, [viewer] { viewer->Close(); });
+    return viewer;
 }
 
 // The milestone popup's view; its behaviour joins with the tree counter.
@@ -300,7 +433,11 @@ Node* BuildMilestone(Node& canvas) {
     Arrange(dialog, kDialogWidth,
             {LayoutBox::Of(flag), LayoutBox::Row(kItemGap, {LayoutBox::Of(coin), LayoutBox::Of(coins)}),
              LayoutBox::Of(okay)});
-    return panel.parent();
+    Node* whole = panel.parent();
+    auto close = [whole] { whole->SetActive(false); };
+    okay->onClick.Subscribe(close);
+    ClosedBy(dialog, close);
+    return whole;
 }
 
 }  // namespace
@@ -311,6 +448,10 @@ Node* BuildPopups(Node& root, GameSceneServices& scene, const GameServices& serv
     scene.settings = BuildSettings(*canvas, *scene.sound, services);
     scene.settings->signinPopup = BuildSignIn(*canvas);
     scene.info = BuildInfo(*canvas, *scene.hub, services);
+    // Over the screens that open its pages.
+    PageViewer* pages = BuildPages(*canvas, services);
+    scene.settings->pages = pages;
+    scene.info->pages = pages;
     scene.hub->mileStonePopup = BuildMilestone(*canvas);
     Node* onboarding = ViewKit::Group(*canvas, "OnBoardingScreen", {}, Layout::kScreen, ViewKit::kCentre);
     onboarding->SetActive(false);

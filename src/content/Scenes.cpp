@@ -17,6 +17,9 @@
 
 namespace {
 
+// The maker's name on the intro card.
+constexpr const char* kStudioName = "Fernlight Games";
+
 // Seconds the splash's loading bar takes.
 constexpr float kLoadingSeconds = 3.0f;
 
@@ -34,6 +37,8 @@ void BuildIntroScene(Scene& scene, const GameServices& services) {
     ViewKit::Tint(root, "Backdrop", Palette::kWhite, Layout::kCentre, Layout::kScreen);
     Image* card = ViewKit::Sprite(root, "StudioCard", "studio_card", Layout::kCentre, Layout::kScreen);
     card->node()->AddComponent<PopupEntrance>();
+    // Under the card's mark, and popping in with it.
+    ViewKit::Label(*card->node(), "StudioName", kStudioName, {0.0f, -190.0f}, {900.0f, 130.0f}, 92.0f, Palette::kBark);
 }
 
 // The logo over the sky and the loading bar with its percentage.

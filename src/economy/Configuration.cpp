@@ -452,6 +452,24 @@ std::string Configuration::Validate() const {
             return std::string(name) + " must be positive";
         }
     }
+    // The idle income and what the stations carry grow from these; a negative one makes an income
+    // below zero (or a zero of the wrong sign), which no price or counter is made for.
+    for (const auto& [value, name] : {std::pair{static_cast<double>(general.idleCashRate), "general.idleCashRate"},
+                                      std::pair{static_cast<double>(boost.boostIncomeEffective), "boost.boostIncomeEffective"},
+                                      std::pair{static_cast<double>(boost.onlineBoostEffective), "boost.onlineBoostEffective"},
+                                      std::pair{static_cast<double>(kitchen.transporterCapacityFactor), "kitchen.transporterCapacityFactor"},
+                                      std::pair{static_cast<double>(kitchen.upgradeBonusFactor), "kitchen.upgradeBonusFactor"},
+                                      std::pair{static_cast<double>(elevator.loadFactor), "elevator.loadFactor"},
+                                      std::pair{static_cast<double>(elevator.upgradeLoadBonusFactor), "elevator.upgradeLoadBonusFactor"},
+                                      std::pair{static_cast<double>(elevator.movementSpeedFactor), "elevator.movementSpeedFactor"},
+                                      std::pair{static_cast<double>(elevator.baseUpgradePrice), "elevator.baseUpgradePrice"},
+                                      std::pair{static_cast<double>(restaurant.loadFactor), "restaurant.loadFactor"},
+                                      std::pair{static_cast<double>(restaurant.upgradeLoadBonusFactor), "restaurant.upgradeLoadBonusFactor"},
+                                      std::pair{static_cast<double>(restaurant.baseUpgradePrice), "restaurant.baseUpgradePrice"}}) {
+        if (!(value >= 0.0)) {
+            return std::string(name) + " must not be negative";
+        }
+    }
     for (const auto& [value, name] : {std::pair{kitchen.upgradePriceFactor, "kitchen.upgradePriceFactor"},
                                       std::pair{elevator.upgradePriceFactor, "elevator.upgradePriceFactor"},
                                       std::pair{restaurant.upgradePriceFactor, "restaurant.upgradePriceFactor"}}) {

@@ -48,7 +48,7 @@ struct ElevatorData {
 // The lift as saved.
 inline constexpr auto kElevatorDataFields = std::tuple{
     SavedField::Level("level", &ElevatorData::level),
-    SavedField::Amount("cash", &ElevatorData::cash),
+    SavedField::NotNegativeAmount("cash", &ElevatorData::cash),
 };
 
 // The silo with its sellers.
@@ -243,7 +243,7 @@ struct Database {
 
 // The whole save. Reading also checks that there is a world and that targetRestaurant names one.
 inline constexpr auto kDatabaseFields = std::tuple{
-    SavedField::Amount("cash", &Database::cash),
+    SavedField::NotNegativeAmount("cash", &Database::cash),
     SavedField::WholeNumber("diamond", &Database::diamond),
     SavedField::WholeNumber("targetRestaurant", &Database::targetRestaurant),
     SavedField::RecordList("item", &Database::item, kItemFields),

@@ -89,43 +89,56 @@ OrderedJson WriteRecord(const Record& record, const Fields& fields) {
 // ---- amounts that JSON cannot hold -------------------------------------------------------------
 
 template <class Record, class Fields>
-std::optional<std::string> FirstNonFiniteAmount(const Record& record, const Fields& fields);
+std::optional<std::string> FirstUnwritableAmount(const Record& record, const Fields& fields);
 
-// Only amounts, and the records that hold them, can be other than finite.
+// Text for a negative amount where none may be, as the reader words it.
+std::string NegativeAmount(double amount) {
+    return "must be at least 0, not " + OrderedJson(amount).dump();
+}
+
+// Only amounts, and the records that hold them, can be other than finite or below zero.
 template <class Record, class Field>
-std::optional<std::string> NonFiniteAmount(const Record&, const Field&) {
+std::optional<std::string> UnwritableAmount(const Record&, const Field&) {
     return std::nullopt;
 }
 
 template <class Record>
-std::optional<std::string> NonFiniteAmount(const Record& record, const AmountField<Record>& field) {
-    return std::isfinite(record.*field.member) ? std::nullopt : std::optional<std::string>(field.key);
+std::optional<std::string> UnwritableAmount(const Record& record, const AmountField<Record>& field) {
+    double amount = record.*field.member;
+    if (!std::isfinite(amount)) {
+        return std::string(field.key) + " is not a finite number";
+    }
+    if (field.notNegative && amount < 0.0) {
+        return std::string(field.key) + " " + NegativeAmount(amount);
+    }
+    return std::nullopt;
 }
 
 template <class Record, class Inner, class InnerFields>
-std::optional<std::string> NonFiniteAmount(const Record& record,
-                                           const NestedField<Record, Inner, InnerFields>& field) {
-    std::optional<std::string> inner = FirstNonFiniteAmount(record.*field.member, *field.fields);
+std::optional<std::string> UnwritableAmount(const Record& record,
+                                            const NestedField<Record, Inner, InnerFields>& field) {
+    std::optional<std::string> inner = FirstUnwritableAmount(record.*field.member, *field.fields);
     return inner ? std::optional<std::string>(field.key + ("." + *inner)) : std::nullopt;
 }
 
 template <class Record, class Element, class ElementFields>
-std::optional<std::string> NonFiniteAmount(const Record& record,
-                                           const RecordListField<Record, Element, ElementFields>& field) {
+std::optional<std::string> UnwritableAmount(const Record& record,
+                                            const RecordListField<Record, Element, ElementFields>& field) {
     const std::vector<Element>& list = record.*field.member;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (std::optional<std::string> inner = FirstNonFiniteAmount(list[i], *field.fields)) {
+        if (std::optional<std::string> inner = FirstUnwritableAmount(list[i], *field.fields)) {
             return field.key + ("[" + std::to_string(i) + "]." + *inner);
         }
     }
     return std::nullopt;
 }
 
-// The path of the first amount in table order that is not finite, or nothing when all are.
+// What is wrong with the first amount in table order that is not finite or is negative where it
+// may not be, its path first; nothing when all can be written.
 template <class Record, class Fields>
-std::optional<std::string> FirstNonFiniteAmount(const Record& record, const Fields& fields) {
+std::optional<std::string> FirstUnwritableAmount(const Record& record, const Fields& fields) {
     std::optional<std::string> found;
-    std::apply([&](const auto&... field) { (void)((found = NonFiniteAmount(record, field)) || ...); }, fields);
+    std::apply([&](const auto&... field) { (void)((found = UnwritableAmount(record, field)) || ...); }, fields);
     return found;
 }
 
@@ -191,7 +204,10 @@ bool ReadField(JsonReader& in, const Json& object, Record& record, const AmountF
             return in.Fail("must be a number");
         }
         out = value.get<double>();
-        return std::isfinite(out) || in.Fail("must be a finite number");
+        if (!std::isfinite(out)) {
+            return in.Fail("must be a finite number");
+        }
+        return !field.notNegative || out >= 0.0 || in.Fail(NegativeAmount(out));
     });
 }
 
@@ -315,9 +331,9 @@ bool ReadRecord(JsonReader& in, const Json& object, Record& record, const Fields
 }  // namespace
 
 std::optional<std::string> DatabaseJson::ToText(const Database& database, std::string* error) {
-    if (std::optional<std::string> field = FirstNonFiniteAmount(database, kDatabaseFields)) {
+    if (std::optional<std::string> problem = FirstUnwritableAmount(database, kDatabaseFields)) {
         if (error) {
-            *error = *field + " is not a finite number";
+            *error = *problem;
         }
         return std::nullopt;
     }

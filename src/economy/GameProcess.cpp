@@ -141,6 +141,11 @@ double GameProcess::GetFloorPrice(int floor) const {
 
 int GameProcess::GetFloorPrice(int floor, double idleCash) const {
     const auto& kitchen = configuration->kitchen;
+    // No income buys the branch only at the most; tested as a zero of either sign, since the
+    // quotient below would be an infinity of that sign (or 0/0 for a free branch).
+    if (idleCash == 0.0) {
+        return kitchen.maxSuperCashUnlock;
+    }
     int crystals = TruncToInt(GetFloorPrice(floor) / idleCash / 60.0);
     if (crystals < kitchen.minSuperCashUnlock) {
         return kitchen.minSuperCashUnlock;

@@ -39,7 +39,8 @@ public:
                                double capacity) const;
     // Fruit price of the branch with the 0-based index floor.
     double GetFloorPrice(int floor) const;
-    // Crystal price of that branch: one crystal per minute of idle income, within the tuned limits.
+    // Crystal price of that branch: one crystal per minute of idle income, within the tuned limits;
+    // with no income (zero of either sign) the most.
     int GetFloorPrice(int floor, double idleCash) const;
     // Production figures of a branch.
     KitchenProperties GetKitchenProperties(float distance, int floor, int level, float multiplier) const;

@@ -18,11 +18,12 @@ struct WholeNumberField {
     int minimum;
 };
 
-// An amount: any finite double, written so that it reads back bit for bit.
+// An amount: a finite double (not below zero when notNegative), written so that it reads back bit for bit.
 template <class Record>
 struct AmountField {
     const char* key;
     double Record::*member;
+    bool notNegative = false;
 };
 
 // true or false.
@@ -88,10 +89,16 @@ constexpr WholeNumberField<Record> NotNegative(const char* key, int Record::*mem
     return {key, member, 0};
 }
 
-// An amount of money or fruit.
+// An amount of money or fruit that may fall below zero.
 template <class Record>
 constexpr AmountField<Record> Amount(const char* key, double Record::*member) {
-    return {key, member};
+    return {key, member, false};
+}
+
+// An amount held, such as the fruit in a box: zero or more.
+template <class Record>
+constexpr AmountField<Record> NotNegativeAmount(const char* key, double Record::*member) {
+    return {key, member, true};
 }
 
 // A switch.

@@ -139,6 +139,8 @@ void GameManager::RequiredFields(Wiring& wiring) const {
         .Need("infoScreenTreeCountText", infoScreenTreeCountText)
         .Need("configuration", configuration)
         .Need("honeyCrystal", static_cast<bool>(honeyCrystal))
+        .Need("crystalLayer", crystalLayer)
+        .Need("crystalTarget", crystalTarget)
         .Need("mileStonePopup", mileStonePopup)
         .Need("ShareButton", ShareButton)
         .Need("SpinButton", SpinButton)
@@ -252,12 +254,9 @@ void GameManager::ShowStepFiveHint(bool fruitAllows) {
 void GameManager::WriteDiamond(int shown) { Write(mainScreenDiamond, std::to_string(shown)); }
 
 Task GameManager::SetDiamondAnimation(int diamond, int old) {
-    // Held weakly: the canvas or the icon may go away while crystals are still to come.
-    WeakRef<Node> canvas = scene()->FindNode("Popup Canvas");
-    WeakRef<Node> target = scene()->FindNode("CrystalIcon");
-    if (!canvas || !honeyCrystal) {
-        Log::Get().error("The crystal reward has no \"Popup Canvas\" or crystal template to fly in");
-    }
+    // Held weakly: the layer or the icon may go away while crystals are still to come.
+    WeakRef<Node> canvas(crystalLayer);
+    WeakRef<Node> target(crystalTarget);
     int length = std::min(diamond, kMaxFlyingCrystals);
     int step = diamond / kMaxFlyingCrystals;
     int shown = old;

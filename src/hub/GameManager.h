@@ -38,8 +38,12 @@ public:
     Image* treeProgress = nullptr;
     Text* infoScreenTreeCountText = nullptr;
     const Configuration* configuration = nullptr;
-    // One flying crystal, made at scale 0 under "Popup Canvas".
+    // One flying crystal, made at scale 0 under crystalLayer.
     Template honeyCrystal;
+    // Where the flying crystals are made: the layer over every view.
+    Node* crystalLayer = nullptr;
+    // Where they land: the icon of the header's crystal counter.
+    Node* crystalTarget = nullptr;
     std::vector<Node*> crystalRewards;
     Node* mileStonePopup = nullptr;
     Node* ShareButton = nullptr;

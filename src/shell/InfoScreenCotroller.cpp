@@ -3,6 +3,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/system/SystemServices.h"
+#include "shell/PageViewer.h"
 #include "shell/Tracking.h"
 
 namespace {
@@ -28,18 +29,20 @@ void InfoScreenCotroller::OnVideoEnded() {
     }
 }
 
-void InfoScreenCotroller::ClickOnVisitUs() { Open(visitUsUrl); }
+void InfoScreenCotroller::ClickOnVisitUs() { Open(visitUsUrl, "about"); }
 
-void InfoScreenCotroller::ClickOnOneTreePlanted() { Open(treePartnerUrl); }
+void InfoScreenCotroller::ClickOnOneTreePlanted() { Open(treePartnerUrl, "partner"); }
 
 void InfoScreenCotroller::ClosePopup() { Tracking::Instance().InteractionEvent("ClosePopup", kScreen); }
 
-void InfoScreenCotroller::Open(const std::string& url) {
-    if (system == nullptr || !system->OpenUrl(url)) {
+void InfoScreenCotroller::Open(const std::string& url, const std::string& page) {
+    if (pages != nullptr) {
+        pages->Open(url, page);
+    } else if (system == nullptr || !system->OpenUrl(url)) {
         Log::Get().warn("Could not open {0}", url);
     }
 }
 
 void InfoScreenCotroller::RequiredFields(Wiring& wiring) const {
-    wiring.Need("PlayButton", PlayButton).Need("rawImage", rawImage).Need("BigTreeIcon", BigTreeIcon).Need("system", system);
+    wiring.Need("PlayButton", PlayButton).Need("rawImage", rawImage).Need("BigTreeIcon", BigTreeIcon).Need("system", system).Need("pages", pages);
 }

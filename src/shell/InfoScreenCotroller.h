@@ -6,6 +6,7 @@
 #include "platform/engine/Event.h"
 
 class Node;
+class PageViewer;
 class SystemServices;
 
 // The information screen about the real-tree programme. This build has no video player, so the
@@ -17,8 +18,11 @@ public:
     Node* rawImage = nullptr;
     Node* BigTreeIcon = nullptr;
     SystemServices* system = nullptr;
+    // The about and partner pages' addresses on the server; empty with none, and the pages show
+    // in the game.
     std::string visitUsUrl;
     std::string treePartnerUrl;
+    PageViewer* pages = nullptr;
     // Raised each time the screen is shown, before the visit is reported: the world total refreshes.
     Event<> onShown;
 
@@ -36,5 +40,5 @@ protected:
     void RequiredFields(Wiring& wiring) const override;
 
 private:
-    void Open(const std::string& url);
+    void Open(const std::string& url, const std::string& page);
 };

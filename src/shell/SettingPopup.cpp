@@ -4,6 +4,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/system/SystemServices.h"
+#include "shell/PageViewer.h"
 #include "shell/PopupController.h"
 #include "shell/SoundManager.h"
 #include "shell/Tracking.h"
@@ -72,12 +73,14 @@ void SettingPopup::ClickOnSignIn() {
                               }}});
 }
 
-void SettingPopup::ClickOnPrivacyPolicy() { OpenLink(privacyPolicy, "Privacy"); }
+void SettingPopup::ClickOnPrivacyPolicy() { OpenLink(privacyPolicy, "privacy", "Privacy"); }
 
-void SettingPopup::ClickOnTermsOfUse() { OpenLink(teramsAndUse, "Terms"); }
+void SettingPopup::ClickOnTermsOfUse() { OpenLink(teramsAndUse, "terms", "Terms"); }
 
-void SettingPopup::OpenLink(const std::string& url, const std::string& itemName) {
-    if (system == nullptr || !system->OpenUrl(url)) {
+void SettingPopup::OpenLink(const std::string& url, const std::string& page, const std::string& itemName) {
+    if (pages != nullptr) {
+        pages->Open(url, page);
+    } else if (system == nullptr || !system->OpenUrl(url)) {
         Log::Get().warn("Could not open {0}", url);
     }
     Tracking::Instance().ClickItemEvent("Links", itemName);
@@ -91,5 +94,6 @@ void SettingPopup::RequiredFields(Wiring& wiring) const {
         .Need("sound_Off", sound_Off)
         .Need("signinPopup", signinPopup)
         .Need("signIn", signIn)
+        .Need("pages", pages)
         .Need("system", system);
 }

@@ -7,6 +7,7 @@
 
 class Image;
 class Node;
+class PageViewer;
 class PopupController;
 class SystemServices;
 
@@ -23,8 +24,10 @@ public:
     std::string on_off;
     std::string off_on;
     std::string off_off;
+    // The legal pages' addresses on the server; empty with none, and the pages show in the game.
     std::string privacyPolicy;
     std::string teramsAndUse;
+    PageViewer* pages = nullptr;
     PopupController* signinPopup = nullptr;
     Node* signIn = nullptr;
     SystemServices* system = nullptr;
@@ -47,5 +50,5 @@ protected:
 
 private:
     void ShowSwitch(Image* onButton, Image* offButton, bool muted) const;
-    void OpenLink(const std::string& url, const std::string& itemName);
+    void OpenLink(const std::string& url, const std::string& page, const std::string& itemName);
 };

@@ -5,6 +5,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,9 @@ Configuration LoadTuning() {
 
 }  // namespace
 
-GameHarness::GameHarness() : configuration(LoadTuning()) { Launch(); }
+GameHarness::GameHarness(std::string pagesAddress) : configuration(LoadTuning()), pagesAddress(std::move(pagesAddress)) {
+    Launch();
+}
 
 GameHarness::~GameHarness() {
     for (const std::string& line : log.lines()) {
@@ -60,6 +63,8 @@ void GameHarness::Launch() {
     services.audio = audio.get();
     services.system = &system;
     services.backend = &backend;
+    services.pagesAddress = pagesAddress;
+    services.pagesFolder = std::string(QF_SOURCE_DIR) + "/assets/pages";
     RegisterScenes(*manager, services);
 }
 
@@ -80,6 +85,10 @@ const std::string& GameHarness::sceneName() {
 void GameHarness::Frame() {
     backend.Poll();
     manager->Frame(kFrame);
+    // As the window's loop does: the shown scroll areas settle what the game wrote and glide on.
+    if (Scene* active = manager->activeScene()) {
+        pointer.Step(active->root(), kFrame);
+    }
     clock.Advance(kFrame);
 }
 
@@ -156,6 +165,8 @@ Node* GameHarness::TapAt(Vec2 canvasPoint) {
 }
 
 bool GameHarness::Shows(const std::string& name) { return Find(name).activeInHierarchy(); }
+
+bool GameHarness::Back() { return manager->Back(); }
 
 std::vector<AnalyticsEvent> GameHarness::Events(const std::string& name) const {
     std::vector<AnalyticsEvent> found;

@@ -42,7 +42,8 @@ public:
     RecordingSystemServices system;
     FakeBackend backend;
 
-    GameHarness();
+    // pagesAddress: the server the game plays against, whose pages it opens; empty for none.
+    explicit GameHarness(std::string pagesAddress = "");
     ~GameHarness();
 
     SceneManager& scenes() { return *manager; }
@@ -75,6 +76,9 @@ public:
     // reached, nullptr when none.
     Node* TapAt(Vec2 canvasPoint);
     bool Shows(const std::string& name);
+    // The Back key (Esc on a desktop) as the window's loop hands it on; true when something
+    // answered it.
+    bool Back();
 
     // The events reported so far with that name, in order.
     std::vector<AnalyticsEvent> Events(const std::string& name) const;
@@ -86,6 +90,7 @@ private:
     template <class T>
     T& Part(const std::string& name, const char* what);
 
+    std::string pagesAddress;
     // Every line the game logs while the harness lives: a reference the scene builder forgot to
     // wire fails the test that built the scene.
     LogCapture log;

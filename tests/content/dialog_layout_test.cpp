@@ -79,10 +79,6 @@ std::vector<const Node*> ShownBelow(const Node& panel) {
     return shown;
 }
 
-// Pixels a wrapped line may run past its frame: the renderer breaks lines on the sum of each
-// word's width, rounded apart, and then draws the line whole, which comes out a little wider.
-constexpr long kLineRounding = 4;
-
 // A window the game may be played in.
 struct Window {
     const char* name;
@@ -195,7 +191,7 @@ TEST_F(DialogLayoutTest, EveryDialogKeepsItsPartsAndTextsInsideItsPanelInEveryWi
                     continue;
                 }
                 auto [width, height] = Block(*text, geometry);
-                EXPECT_LE(width, std::lround(box.right - box.left) + kLineRounding)
+                EXPECT_LE(width, std::lround(box.right - box.left))
                     << part->name() << ": \"" << text->text << "\"";
                 EXPECT_LE(height, std::lround(box.bottom - box.top)) << part->name() << ": \"" << text->text << "\"";
             }

@@ -10,6 +10,7 @@
 #include "economy/GameUtilities.h"
 #include "economy/Rounding.h"
 #include "managers/ManagerController.h"
+#include "platform/engine/Controller.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/Node.h"
@@ -39,6 +40,22 @@ void AddBranches(Database& database, int count, int level = 1) {
         kitchen.push_back(branch);
     }
 }
+
+// Notes where each flying crystal is on the frame it lands: tweens step before Update, and the
+// crystal put away on landing is freed only at the end of that frame.
+class LandingProbe : public Controller {
+public:
+    Node* layer = nullptr;
+    std::vector<Vec2> landings;
+
+    void Update(double) override {
+        for (Node* crystal : layer->children()) {
+            if (crystal->name() == "HoneyCrystal" && crystal->isDestroying()) {
+                landings.push_back(crystal->position());
+            }
+        }
+    }
+};
 
 class HubTest : public ::testing::Test {
 protected:
@@ -112,6 +129,21 @@ TEST_F(HubTest, ACrystalGainFliesToTheCounterInStepsAndEndsOnTheTotal) {
         std::vector<std::string> heard = fresh.audio->Heard();
         EXPECT_EQ(std::count(heard.begin(), heard.end(), "Collect"), 1);
         EXPECT_EQ(std::count(heard.begin(), heard.end(), "Cash"), std::min(c.gain, 10));
+    }
+}
+
+TEST_F(HubTest, CrystalsLandOnTheHeaderCounterIconNotOnAnotherCrystalIcon) {
+    game.StartGame();
+    auto* probe = game.scene().root().AddComponent<LandingProbe>();
+    probe->layer = &game.Find("Popup Canvas");
+    hub().SetDiamond(3);
+    game.Run(3.0);
+
+    Vec2 icon = game.Find("Header/HoneyCrystalsCounter/CrystalIcon").position();
+    ASSERT_EQ(probe->landings.size(), 3u);
+    for (Vec2 landing : probe->landings) {
+        EXPECT_NEAR(landing.x, icon.x, 0.5f);
+        EXPECT_NEAR(landing.y, icon.y, 0.5f);
     }
 }
 

@@ -25,7 +25,8 @@ protected:
         return game.Events(event).empty() ? "" : GameHarness::Parameter(game.Events(event).back(), "item_name");
     }
 
-    GameHarness game;
+    // Played against a server, whose pages open in the browser.
+    GameHarness game{"http://127.0.0.1:8765"};
     SettingPopup* settings = nullptr;
 };
 

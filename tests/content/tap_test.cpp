@@ -18,7 +18,8 @@ protected:
     // What the player would notice a tap doing: a sound, an analytics event, a dialog.
     std::size_t Reactions() const { return game.audio->shots.size() + game.analytics.events.size(); }
 
-    GameHarness game;
+    // Played against a server, whose pages open in the browser.
+    GameHarness game{"http://127.0.0.1:8765"};
 };
 
 TEST_F(TapTest, ADialogsDimTakesTheTapsMeantForTheScreenBelow) {
@@ -37,14 +38,22 @@ TEST_F(TapTest, ADialogsDimTakesTheTapsMeantForTheScreenBelow) {
         ASSERT_TRUE(game.Shows(c.dialog));
         ASSERT_TRUE(game.Shows(c.covered)) << "still drawn, under the dim";
         std::size_t before = Reactions();
+        std::size_t closings = game.Events("ClosePopup").size();
 
-        EXPECT_FALSE(game.Tap(c.covered));
-        EXPECT_EQ(game.TapAt(CentreOf(c.covered)), &game.Find(std::string(c.dialog) + "/Dim"));
-        EXPECT_EQ(Reactions(), before);
+        // The tap lands on the dialog: on its panel, which keeps it open, or on its dim, which
+        // closes it as its close button would; never on the button below.
+        Node* reached = game.TapAt(CentreOf(c.covered));
+        Node* dim = &game.Find(std::string(c.dialog) + "/Dim");
+        EXPECT_NE(reached, &game.Find(c.covered));
+        EXPECT_TRUE(reached == dim || reached == &game.Find(std::string(c.dialog) + "/Panel/Backing"));
+        EXPECT_EQ(Reactions(), before + (game.Events("ClosePopup").size() - closings));
+        EXPECT_EQ(game.Shows(c.dialog), reached != dim);
         if (*c.coveredOpens != '\0') {
             EXPECT_FALSE(game.Shows(c.coveredOpens));
         }
-        ASSERT_TRUE(game.Tap(std::string(c.dialog) + "/Panel/CloseButton"));
+        if (game.Shows(c.dialog)) {
+            ASSERT_TRUE(game.Tap(std::string(c.dialog) + "/Panel/CloseButton"));
+        }
         ASSERT_FALSE(game.Shows(c.dialog));
     }
 }
@@ -62,7 +71,7 @@ TEST_F(TapTest, AHiddenButtonCannotBeTapped) {
     ASSERT_FALSE(game.Shows("SignInPopup/Panel/Button1"));
     std::size_t before = Reactions();
     EXPECT_FALSE(game.Tap("SignInPopup/Panel/Button1"));
-    EXPECT_EQ(game.TapAt(CentreOf("SignInPopup/Panel/Button1")), &game.Find("SignInPopup/Dim"));
+    EXPECT_EQ(game.TapAt(CentreOf("SignInPopup/Panel/Button1")), &game.Find("SignInPopup/Panel/Backing"));
     EXPECT_EQ(Reactions(), before);
     EXPECT_TRUE(game.Shows("SignInPopup"));
 }

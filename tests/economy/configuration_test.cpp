@@ -75,6 +75,11 @@ TEST(Configuration, AcceptsTheLimitsOfItsConstraints) {
         {"a bonus table of one entry", [](json& d) { d["elevator"]["bonus"] = json::array({{{"level", 3}, {"superCash", 1}}}); }},
         {"two bonus entries at the same level", [](json& d) { d["kitchen"]["bonus"][1]["level"] = 10; }},
         {"a skill that is never drawn", [](json& d) { d["skillRate"][4]["rate"] = 0; }},
+        {"no idle income and a lift that adds nothing to its first load",
+         [](json& d) {
+             d["general"]["idleCashRate"] = 0;
+             d["elevator"]["loadFactor"] = 0;
+         }},
     };
     for (const auto& c : cases) {
         json document = json::parse(kTestTuningJson);
@@ -133,6 +138,19 @@ TEST(Configuration, RejectsABrokenFileNamingTheField) {
         {"/restaurant/baseLoadingTime", 0, "restaurant.baseLoadingTime must be positive"},
         {"/restaurant/baseWalkingSpeed", 0, "restaurant.baseWalkingSpeed must be positive"},
         {"/restaurant/upgradePriceFactor", 0, "restaurant.upgradePriceFactor must not be zero"},
+        // An income or a throughput below zero.
+        {"/general/idleCashRate", -1, "general.idleCashRate must not be negative"},
+        {"/boost/boostIncomeEffective", -2, "boost.boostIncomeEffective must not be negative"},
+        {"/boost/onlineBoostEffective", -2, "boost.onlineBoostEffective must not be negative"},
+        {"/kitchen/transporterCapacityFactor", -1.4, "kitchen.transporterCapacityFactor must not be negative"},
+        {"/kitchen/upgradeBonusFactor", -10, "kitchen.upgradeBonusFactor must not be negative"},
+        {"/elevator/loadFactor", -0.5, "elevator.loadFactor must not be negative"},
+        {"/elevator/upgradeLoadBonusFactor", -11, "elevator.upgradeLoadBonusFactor must not be negative"},
+        {"/elevator/movementSpeedFactor", -1, "elevator.movementSpeedFactor must not be negative"},
+        {"/elevator/baseUpgradePrice", -60, "elevator.baseUpgradePrice must not be negative"},
+        {"/restaurant/loadFactor", -100, "restaurant.loadFactor must not be negative"},
+        {"/restaurant/upgradeLoadBonusFactor", -10, "restaurant.upgradeLoadBonusFactor must not be negative"},
+        {"/restaurant/baseUpgradePrice", -60, "restaurant.baseUpgradePrice must not be negative"},
         // So small that the price ratio is exactly 1 in single precision.
         {"/elevator/upgradePriceFactor", 1e-6, "elevator.upgradePriceFactor must not be zero"},
         {"/experienceRate/0/experience", "Senior", "experienceRate must start with the Junior entry"},

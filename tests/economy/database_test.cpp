@@ -116,6 +116,9 @@ TEST(DatabaseTest, SaveThatTheGameCouldNotPlayIsRefusedWithTheFieldNamed) {
         {R"({"restaurant":[{}],"cash":"lots"})", "cash must be a number"},
         {R"({"restaurant":[{}],"cash":null})", "cash must be a number"},
         {R"({"restaurant":[{}],"cash":1e400})", "not JSON"},
+        {R"({"restaurant":[{}],"cash":-1})", "cash must be at least 0, not -1.0"},
+        {R"({"restaurant":[{}],"cash":-1e-300})", "cash must be at least 0, not -1e-300"},
+        {R"({"restaurant":[{"elevator":{"cash":-0.5}}]})", "restaurant[0].elevator.cash must be at least 0, not -0.5"},
         {R"({"restaurant":[{"kitchen":[{"level":1},{"level":-3}]}]})",
          "restaurant[0].kitchen[1].level must be at least 1, not -3"},
         {R"({"restaurant":[{"elevator":{"level":0}}]})", "restaurant[0].elevator.level must be at least 1"},
@@ -184,6 +187,39 @@ TEST(DatabaseTest, AmountThatJsonCannotHoldIsRefusedRatherThanWrittenAsUnreadabl
         EXPECT_FALSE(DatabaseJson::ToText(database, &error).has_value());
         EXPECT_EQ(error, std::string(c.field) + " is not a finite number");
     }
+}
+
+// A held amount below zero would be written and then refused at the next start, losing the save.
+TEST(DatabaseTest, NegativeHeldAmountIsRefusedRatherThanWrittenAsASaveThatWillNotRead) {
+    struct Case {
+        const char* message;
+        std::function<void(Database&)> spoil;
+    } cases[] = {
+        {"cash must be at least 0, not -1.0", [](Database& d) { d.cash = -1.0; }},
+        {"restaurant[0].elevator.cash must be at least 0, not -0.25", [](Database& d) { d.restaurant[0].elevator.cash = -0.25; }},
+        {"restaurant[1].elevator.cash must be at least 0, not -1e+20",
+         [](Database& d) { d.restaurant[1].elevator.cash = -1e20; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Database database(SaveTestConfiguration(), kNow);
+        database.restaurant.push_back(database.restaurant[0]);
+        c.spoil(database);
+        std::string error;
+        EXPECT_FALSE(DatabaseJson::ToText(database, &error).has_value());
+        EXPECT_EQ(error, c.message);
+    }
+}
+
+TEST(DatabaseTest, NegativeZeroHeldAmountIsNoDebtAndReadsBack) {
+    Database database(SaveTestConfiguration(), kNow);
+    database.cash = -0.0;
+    std::string error;
+    std::optional<std::string> text = DatabaseJson::ToText(database, &error);
+    ASSERT_TRUE(text.has_value()) << error;
+    std::optional<Database> read = DatabaseJson::FromText(*text, &error);
+    ASSERT_TRUE(read.has_value()) << error;
+    EXPECT_EQ(read->cash, 0.0);
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST_F(GameProcessTest, CrystalFloorPriceIsOneCrystalPerMinuteOfIdleIncomeWithin
     // Branch 5 costs 9600 fruit; limits 3 and 80.
     const std::vector<std::pair<double, int>> cases = {
         {0.0, 80},   // no idle income: the quotient is infinite
+        {-0.0, 80},  // no idle income either, though its quotient is minus infinity
         {1.0, 80},   // 160 clamped
         {2.0, 80},   // exactly the upper limit
         {7.0, 22},   // 22.86 truncated
@@ -58,6 +59,18 @@ TEST_F(GameProcessTest, CrystalFloorPriceIsOneCrystalPerMinuteOfIdleIncomeWithin
     };
     for (auto [idleCash, crystals] : cases) {
         EXPECT_EQ(process.GetFloorPrice(5, idleCash), crystals) << "idle " << idleCash;
+    }
+}
+
+TEST_F(GameProcessTest, AFreeBranchCostsTheMostWithoutIncomeAndTheLeastWithIt) {
+    configuration.kitchen.baseUnlockPrice = 0;
+    const std::vector<std::pair<double, int>> cases = {
+        {0.0, 80},   // 0/0
+        {-0.0, 80},  // 0/-0
+        {5.0, 3},
+    };
+    for (auto [idleCash, crystals] : cases) {
+        EXPECT_EQ(process.GetFloorPrice(3, idleCash), crystals) << "idle " << idleCash;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/engine/BackHandler.h"
 #include "platform/engine/Controller.h"
 #include "platform/engine/FrameCounter.h"
 #include "platform/engine/Log.h"
@@ -104,6 +105,18 @@ void Scene::BroadcastQuit() {
             controller->OnApplicationQuit();
         }
     }
+}
+
+bool Scene::Back() {
+    std::vector<BackHandler*> handlers = rootNode->GetComponentsInChildren<BackHandler>();
+    for (auto handler = handlers.rbegin(); handler != handlers.rend(); ++handler) {
+        Node& node = *(*handler)->node();
+        if (node.activeInHierarchy() && !node.isDestroying() && !(*handler)->isDestroying()) {
+            (*handler)->onBack.Invoke();
+            return true;
+        }
+    }
+    return false;
 }
 
 Scene* Scene::Current() {

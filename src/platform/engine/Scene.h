@@ -69,6 +69,9 @@ public:
     // Forward the app's pause, resume or quit to every controller that has woken, active or not.
     void BroadcastPause(bool paused);
     void BroadcastQuit();
+    // The Back key: the topmost shown BackHandler (the last in drawing order) answers it; false
+    // when none is shown, and then the press does nothing.
+    bool Back();
 
     // Play time: the sum of the frames' delta times.
     double time() const { return playTime; }

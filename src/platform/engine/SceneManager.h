@@ -48,6 +48,9 @@ public:
     // Forwards OnApplicationQuit and marks the game as quitting for the platform loop.
     void Quit();
     bool isQuitting() const { return quitting; }
+    // The Back key, handed to the active scene (see Scene::Back); false when nothing answered it,
+    // while paused or with no scene.
+    bool Back();
 
     // Keeps the node (and its subtree) across scene switches; it moves to the root of each new
     // scene. Its tweens stay with the old scene and end there; its tasks go on.

@@ -69,10 +69,10 @@ bool GameLoop::Frame() {
             system.SetScreenSleepTimeout(sleepTimeout);
         }
     }
-    if (!minimised) {
-        Draw();
-    }
-    if (options.stopAt >= 0.0 && !stopped && played >= options.stopAt - kPlayTimeTolerance) {
+    bool shotDue = options.stopAt >= 0.0 && !stopped && played >= options.stopAt - kPlayTimeTolerance;
+    // A frame that would show what the window already shows is neither drawn nor presented.
+    bool drawn = !minimised && Draw(shotDue);
+    if (shotDue) {
         stopped = true;
         std::string error;
         if (options.screenshotPath.empty()) {
@@ -85,7 +85,9 @@ bool GameLoop::Frame() {
         }
         RequestQuit();
     }
-    SDL_RenderPresent(video.renderer());
+    if (drawn) {
+        SDL_RenderPresent(video.renderer());
+    }
     if (!firstFrameLogged && scenes.activeScene() != nullptr) {
         firstFrameLogged = true;
         auto elapsed = std::chrono::steady_clock::now() - options.processStart;
@@ -119,17 +121,27 @@ int GameLoop::Run() {
     return exit;
 }
 
-void GameLoop::Draw() {
+bool GameLoop::Draw(bool always) {
     SDL_Renderer* sdl = video.renderer();
+    Scene* active = scenes.activeScene();
+    bool changed = true;
+    if (active != nullptr) {
+        art.BeginFrame(frames);
+        texts.BeginFrame(frames);
+        changed = renderer.Record(active->root(), video.Geometry(), router.pressedNode(), router.focusedField());
+    }
+    // The renderer's back buffer is undefined after a present on a graphics card: a frame that is
+    // kept must be drawn whole.
+    if (!changed && !always && !redrawWanted) {
+        return false;
+    }
+    redrawWanted = false;
     SDL_SetRenderDrawColor(sdl, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
     SDL_RenderClear(sdl);
-    Scene* active = scenes.activeScene();
-    if (active == nullptr) {
-        return;
+    if (active != nullptr) {
+        renderer.Submit();
     }
-    art.BeginFrame(frames);
-    texts.BeginFrame(frames);
-    renderer.Draw(active->root(), video.Geometry(), router.pressedNode(), router.focusedField());
+    return true;
 }
 
 Vec2 GameLoop::CanvasPoint(Vec2 windowPoint) const {
@@ -237,6 +249,11 @@ void GameLoop::HandleKey(const SDL_KeyboardEvent& key) {
         }
         return;
     }
+    // The phone's Back arrives as AC_BACK; on a desktop Esc stands in for it.
+    if (key.repeat == 0 && (code == SDLK_ESCAPE || code == SDLK_AC_BACK)) {
+        scenes.Back();
+        return;
+    }
     if (key.repeat == 0 && (code == SDLK_LEFT || code == SDLK_RIGHT)) {
         Swipe(code == SDLK_LEFT ? SwipeDirection::Left : SwipeDirection::Right);
     }
@@ -247,6 +264,8 @@ void GameLoop::HandleWindow(const SDL_WindowEvent& window) {
     if (video.headless()) {
         return;
     }
+    // Shown again, resized or uncovered: the window needs its picture whether or not it changed.
+    redrawWanted = true;
     switch (window.event) {
         case SDL_WINDOWEVENT_MINIMIZED: minimised = true; break;
         case SDL_WINDOWEVENT_RESTORED:

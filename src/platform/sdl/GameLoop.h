@@ -24,7 +24,8 @@ class SystemServices;
 
 // The game's loop on SDL. Frame() is one iteration, so a desktop loop, a test or another host can
 // drive it: it reads the window's input, runs the script steps that are due, steps the scenes,
-// draws the active one and writes the screenshot when its time has come. Minimising the window or
+// draws the active one (only when it looks different from the frame shown) and writes the
+// screenshot when its time has come. Minimising the window or
 // losing focus pauses the game; closing it or Ctrl+Q pauses (which saves) and then quits.
 class GameLoop {
 public:
@@ -80,7 +81,9 @@ private:
     void Tap(const ScriptStep& step);
     void Swipe(SwipeDirection direction);
     void UpdatePause();
-    void Draw();
+    // Draws the active scene and true, unless it would look as the last frame did (and always is
+    // false): then nothing is drawn and false.
+    bool Draw(bool always);
     Vec2 CanvasPoint(Vec2 windowPoint) const;
     Vec2 FingerPoint(float x, float y) const;
 
@@ -108,4 +111,5 @@ private:
     bool unfocused = false;
     bool background = false;
     bool scriptPaused = false;
+    bool redrawWanted = true;
 };

@@ -56,16 +56,28 @@ NodeRenderer::NodeRenderer(SDL_Renderer* renderer, SvgCache& art, TextCache& tex
     : renderer(renderer), art(art), texts(texts), painter(renderer), figures(figureLibrary, art, painter) {}
 
 void NodeRenderer::Draw(const Node& root, const CanvasGeometry& canvas, const Node* pressed, const InputField* focused) {
+    Record(root, canvas, pressed, focused);
+    Submit();
+}
+
+bool NodeRenderer::Record(const Node& root, const CanvasGeometry& canvas, const Node* pressed,
+                          const InputField* focused) {
     geometry = &canvas;
     pressedNode = pressed;
     focusedField = focused;
     drawn = 0;
+    painter.Begin();
     const PixelRect& view = canvas.viewport();
     clips.assign(1, SDL_Rect{view.x, view.y, view.w, view.h});
-    SDL_RenderSetClipRect(renderer, &clips.back());
+    painter.Clip(&clips.back());
     DrawNode(root, Affine2D{});
     clips.clear();
-    SDL_RenderSetClipRect(renderer, nullptr);
+    painter.Clip(nullptr);
+    return !painter.SameAsLast();
+}
+
+void NodeRenderer::Submit() {
+    painter.Submit();
 }
 
 PixelQuad NodeRenderer::QuadOf(const Affine2D& world, float left, float bottom, float right, float top) const {
@@ -205,7 +217,8 @@ void NodeRenderer::DrawText(const Node& node, const Affine2D& world) {
     auto outline = label.outlineColor.ToBytes();
     TextKey key{label.text, std::min(pixelSize, 512),
                 rect.width > 0.0f ? static_cast<int>(std::lround(rect.width * pixelsPerUnit)) : 0, across,
-                {base[0], base[1], base[2]}, {outline[0], outline[1], outline[2], outline[3]}};
+                {base[0], base[1], base[2]}, {outline[0], outline[1], outline[2], outline[3]},
+                rect.height > 0.0f ? static_cast<int>(std::lround(rect.height * pixelsPerUnit)) : 0};
     const CachedTexture* block = texts.Get(key);
     if (block == nullptr) {
         return;
@@ -233,10 +246,10 @@ void NodeRenderer::PushClip(const PixelQuad& q) {
         inside = SDL_Rect{clips.back().x, clips.back().y, 0, 0};
     }
     clips.push_back(inside);
-    SDL_RenderSetClipRect(renderer, &clips.back());
+    painter.Clip(&clips.back());
 }
 
 void NodeRenderer::PopClip() {
     clips.pop_back();
-    SDL_RenderSetClipRect(renderer, &clips.back());
+    painter.Clip(&clips.back());
 }

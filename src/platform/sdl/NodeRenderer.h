@@ -23,7 +23,8 @@ struct Affine2D;
 // Draws a node tree the way the player sees it: depth first in sibling order, each node's image
 // (or animated figure) and then its text, children over their parent. Inactive subtrees are
 // skipped, a scroll area clips its children to its rectangle, and nothing leaves the canvas.
-// An input field shows what was typed (or, fainter, its placeholder) in the style of its node's
+// A label fits its node's rectangle: it wraps to the width and shrinks (then ends in an
+// ellipsis) when it is still too wide or too tall. An input field shows what was typed (or, fainter, its placeholder) in the style of its node's
 // Text when it has one, with a caret while it has the focus.
 class NodeRenderer {
 public:
@@ -35,6 +36,11 @@ public:
     // focused (may be null) is the input field being typed into.
     void Draw(const Node& root, const CanvasGeometry& geometry, const Node* pressed,
               const InputField* focused = nullptr);
+    // Draw in two steps: Record works out the frame without drawing it and tells whether it
+    // differs (to the pixel) from the last one submitted; Submit then draws it.
+    bool Record(const Node& root, const CanvasGeometry& geometry, const Node* pressed,
+                const InputField* focused = nullptr);
+    void Submit();
 
     // Pictures and labels drawn by the last Draw.
     int drawnCount() const { return drawn; }

@@ -36,7 +36,7 @@ bool QuadPainter::Visible(const PixelQuad& q, int windowWidth, int windowHeight)
            bottom - top > 0.0f;
 }
 
-void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& q, const UvRect& uv, SDL_Color tint) {
+void QuadPainter::DrawNow(const CachedTexture& texture, const PixelQuad& q, const UvRect& uv, SDL_Color tint) {
     if (tint.a == 0) {
         return;
     }
@@ -73,7 +73,7 @@ void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& q, const U
     SDL_RenderGeometry(renderer, texture.texture, vertices, 4, indices, 6);
 }
 
-void QuadPainter::Fill(const PixelQuad& q, SDL_Color color) {
+void QuadPainter::FillNow(const PixelQuad& q, SDL_Color color) {
     if (color.a == 0) {
         return;
     }
@@ -90,7 +90,7 @@ void QuadPainter::Fill(const PixelQuad& q, SDL_Color color) {
     SDL_RenderGeometry(renderer, nullptr, vertices, 4, indices, 6);
 }
 
-void QuadPainter::Radial(const CachedTexture* texture, const PixelQuad& q, float amount, SDL_Color tint) {
+void QuadPainter::RadialNow(const CachedTexture* texture, const PixelQuad& q, float amount, SDL_Color tint) {
     amount = std::clamp(amount, 0.0f, 1.0f);
     if (amount <= 0.0f || tint.a == 0) {
         return;
@@ -128,4 +128,66 @@ void QuadPainter::Radial(const CachedTexture* texture, const PixelQuad& q, float
     }
     SDL_RenderGeometry(renderer, picture, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
                        static_cast<int>(indices.size()));
+}
+
+void QuadPainter::Begin() {
+    recorded.clear();
+    recording = true;
+}
+
+void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& quad, const UvRect& uv, SDL_Color tint) {
+    Command command{Command::Kind::Draw, &texture, texture.serial, quad, uv, tint};
+    recording ? recorded.push_back(command) : Run(command);
+}
+
+void QuadPainter::Fill(const PixelQuad& quad, SDL_Color color) {
+    Command command{Command::Kind::Fill, nullptr, 0, quad, {}, color};
+    recording ? recorded.push_back(command) : Run(command);
+}
+
+void QuadPainter::Radial(const CachedTexture* texture, const PixelQuad& quad, float amount, SDL_Color tint) {
+    Command command{Command::Kind::Radial, texture, texture ? texture->serial : 0, quad, {}, tint, amount};
+    recording ? recorded.push_back(command) : Run(command);
+}
+
+void QuadPainter::Clip(const SDL_Rect* rect) {
+    Command command{Command::Kind::Clip};
+    command.clipped = rect != nullptr;
+    if (rect != nullptr) {
+        command.clip = *rect;
+    }
+    recording ? recorded.push_back(command) : Run(command);
+}
+
+bool QuadPainter::Same(const Command& a, const Command& b) {
+    auto near = [](Vec2 p, Vec2 q) { return std::lround(p.x) == std::lround(q.x) && std::lround(p.y) == std::lround(q.y); };
+    auto sameColor = [](SDL_Color c, SDL_Color d) { return c.r == d.r && c.g == d.g && c.b == d.b && c.a == d.a; };
+    return a.kind == b.kind && a.serial == b.serial && a.texture == b.texture && near(a.quad.topLeft, b.quad.topLeft) &&
+           near(a.quad.topRight, b.quad.topRight) && near(a.quad.bottomRight, b.quad.bottomRight) &&
+           near(a.quad.bottomLeft, b.quad.bottomLeft) && a.uv.u0 == b.uv.u0 && a.uv.v0 == b.uv.v0 &&
+           a.uv.u1 == b.uv.u1 && a.uv.v1 == b.uv.v1 && sameColor(a.color, b.color) && a.amount == b.amount &&
+           a.clipped == b.clipped && a.clip.x == b.clip.x && a.clip.y == b.clip.y && a.clip.w == b.clip.w &&
+           a.clip.h == b.clip.h;
+}
+
+bool QuadPainter::SameAsLast() const {
+    return recorded.size() == submitted.size() && std::equal(recorded.begin(), recorded.end(), submitted.begin(), Same);
+}
+
+void QuadPainter::Submit() {
+    recording = false;
+    for (const Command& command : recorded) {
+        Run(command);
+    }
+    submitted.swap(recorded);
+    recorded.clear();
+}
+
+void QuadPainter::Run(const Command& command) {
+    switch (command.kind) {
+        case Command::Kind::Draw: DrawNow(*command.texture, command.quad, command.uv, command.color); break;
+        case Command::Kind::Fill: FillNow(command.quad, command.color); break;
+        case Command::Kind::Radial: RadialNow(command.texture, command.quad, command.amount, command.color); break;
+        case Command::Kind::Clip: SDL_RenderSetClipRect(renderer, command.clipped ? &command.clip : nullptr); break;
+    }
 }

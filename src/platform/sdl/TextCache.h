@@ -22,13 +22,16 @@ struct TextKey {
     int lineAlignment = 0;
     std::array<std::uint8_t, 3> color{};
     std::array<std::uint8_t, 4> outline{};
+    // The frame's height in pixels: a text taller than it is drawn smaller; 0 sets no limit.
+    int frameHeight = 0;
 
     auto operator<=>(const TextKey&) const = default;
 };
 
 // Labels rendered to textures: the rich text laid out in lines, each piece in its face and
-// colour, over an outline when the label has one. Blocks are cached by TextKey and evicted when
-// unused past the budget.
+// colour, over an outline when the label has one. A text that does not fit its frame is drawn
+// smaller, down to a legible size, and past that cut off with an ellipsis. Blocks are cached by
+// TextKey and evicted when unused past the budget.
 class TextCache {
 public:
     // Textures for renderer, in the faces of fonts, kept within budgetBytes.
@@ -39,6 +42,8 @@ public:
     const CachedTexture* Get(const TextKey& key);
     // The outline thickness in pixels used at a pixel size.
     static int OutlineWidth(int pixelSize);
+    // The smallest size a text asked at pixelSize is shrunk to before it is cut off.
+    static int SmallestSize(int pixelSize);
 
     std::size_t textureBytes() const { return blocks.bytes(); }
 

@@ -14,6 +14,9 @@ struct CachedTexture {
     std::uint64_t lastUse = 0;
     // Every pixel fully opaque: drawn without blending, which the software renderer does much faster.
     bool opaque = false;
+    // Unique to this picture for the life of the program, unlike the texture's address, which a
+    // later texture may take over.
+    std::uint64_t serial = 0;
 };
 
 // Textures made on demand and kept while they are used. Past its byte budget the cache frees the
@@ -43,7 +46,8 @@ public:
     const CachedTexture* Insert(const Key& key, SDL_Texture* texture, int width, int height, bool opaque = false) {
         Erase(key);
         CachedTexture& entry = entries[key];
-        entry = {texture, width, height, currentFrame, opaque};
+        static std::uint64_t serials = 0;
+        entry = {texture, width, height, currentFrame, opaque, ++serials};
         used += Bytes(entry);
         Evict();
         return &entries.at(key);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "SdlTestCanvas.h"
 #include "platform/engine/Animator.h"
@@ -174,6 +175,77 @@ TEST_F(NodeRendererTest, DrawsSvgArtInsideItsRectangleAndSkipsMissingArt) {
     EXPECT_EQ(LitCanvas(0.0f, 0.0f, 1080.0f, 800.0f), 0);
     Rgb middle = AtCanvas(540.0f, 960.0f);
     EXPECT_GT(middle[1], middle[0]) << "green art";
+}
+
+// A dialog's dim over the screen as the game draws it: full-canvas art (an opaque copy), art with
+// soft edges and a turned picture below, then a flat veil over the whole canvas.
+TEST_F(NodeRendererTest, AVeilOverTheWholeCanvasDarkensEveryPictureBelowItByItsAlpha) {
+    const Color veil{0.05f, 0.08f, 0.12f, 0.6f};
+    Node* sky = scene.CreateNode("Sky");
+    sky->SetLocalPosition({540.0f, 960.0f});
+    sky->SetSize({1080.0f, 1920.0f});
+    sky->AddComponent<Image>("sky");
+    Node* cloud = scene.CreateNode("Cloud");
+    cloud->SetLocalPosition({540.0f, 1400.0f});
+    cloud->SetSize({600.0f, 300.0f});
+    cloud->AddComponent<Image>("cloud_0");
+    Node* turned = Box("Turned", {300.0f, 500.0f}, {200.0f, 200.0f}, kRed);
+    turned->SetRotation(30.0f);
+    Draw();
+    std::vector<std::uint8_t> below = pixels;
+    Box("Dim", {540.0f, 960.0f}, {1080.0f, 1920.0f}, veil);
+    Draw();
+    auto bytes = veil.ToBytes();
+    int checked = 0;
+    for (int y = 0; y < height; y += 37) {
+        for (int x = 0; x < width; x += 29) {
+            for (int channel = 0; channel < 3; ++channel) {
+                std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3 + channel;
+                double expected = below[i] * (1.0 - veil.a) + bytes[channel] * veil.a;
+                ASSERT_NEAR(pixels[i], expected, 3.0) << "at " << x << ", " << y;
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 400);
+}
+
+// A frame is drawn again only when some pixel would change: a still tree records the same frame.
+TEST_F(NodeRendererTest, ARecordedFrameDiffersFromTheLastOnlyWhenAPixelWould) {
+    struct Case {
+        const char* change;
+        std::function<void(Node&, Text&)> apply;
+        bool differs;
+    } cases[] = {
+        {"nothing", [](Node&, Text&) {}, false},
+        {"a move of a tenth of a pixel", [](Node& box, Text&) { box.SetLocalPosition(box.localPosition() + Vec2{0.2f, 0.0f}); }, false},
+        {"a move of a pixel", [](Node& box, Text&) { box.SetLocalPosition(box.localPosition() + Vec2{2.0f, 0.0f}); }, true},
+        {"a colour", [](Node& box, Text&) { box.GetComponent<Image>()->color = kRed; }, true},
+        {"a fade", [](Node& box, Text&) { box.GetComponent<Image>()->color.a = 0.5f; }, true},
+        {"a label's text", [](Node&, Text& label) { label.text = "121"; }, true},
+        {"a hidden node", [](Node& box, Text&) { box.SetActive(false); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        Scene fresh{"Frames"};
+        Node* box = fresh.CreateNode("Box");
+        box->SetLocalPosition({540.0f, 960.0f});
+        box->SetSize({200.0f, 200.0f});
+        box->AddComponent<Image>()->color = kWhite;
+        Node* counter = fresh.CreateNode("Counter");
+        counter->SetLocalPosition({540.0f, 400.0f});
+        counter->SetSize({300.0f, 80.0f});
+        Text* label = counter->AddComponent<Text>("120");
+        label->color = kWhite;
+        CanvasGeometry geometry = video->Geometry();
+        renderer->Record(fresh.root(), geometry, nullptr);
+        renderer->Submit();
+        EXPECT_FALSE(renderer->Record(fresh.root(), geometry, nullptr)) << "the same tree twice";
+        renderer->Submit();
+        c.apply(*box, *label);
+        EXPECT_EQ(renderer->Record(fresh.root(), geometry, nullptr), c.differs);
+        renderer->Submit();
+    }
 }
 
 TEST_F(NodeRendererTest, AHeldButtonLooksPressed) {
