@@ -1,10 +1,15 @@
 // quillfern-server: serves the backend protocol over HTTP, and runs the operators' commands.
 #include <CLI/CLI.hpp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <pthread.h>
 #include <signal.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -36,7 +41,7 @@ bool SplitListen(const std::string& listen, std::string* host, int* port) {
 }
 
 int Serve(ServiceSettings settings, const std::string& listen, const std::string& tlsCert, const std::string& tlsKey,
-          bool publicUrlGiven, int threads) {
+          bool publicUrlGiven, const qf::server::HttpSettings& httpSettings) {
     std::string host;
     int port = 0;
     if (!SplitListen(listen, &host, &port)) {
@@ -56,7 +61,7 @@ int Serve(ServiceSettings settings, const std::string& listen, const std::string
 
     // Bind first: with port 0 the public address is known only once the port is chosen.
     std::string scheme = tlsCert.empty() ? "http" : "https";
-    qf::server::HttpServer http(threads);
+    qf::server::HttpServer http(httpSettings);
     if (!tlsCert.empty() && !http.UseTls(tlsCert, tlsKey)) {
         std::cerr << "cannot load the TLS certificate or key\n";
         return 1;
@@ -112,10 +117,18 @@ std::unique_ptr<qf::server::SqlDatabase> OpenDatabase(const ServiceSettings& set
 
 int main(int argc, char** argv) {
     spdlog::set_default_logger(spdlog::stderr_color_mt("quillfern-server"));
+#ifdef __GLIBC__
+    // A few allocator arenas instead of eight a core: memory freed after a burst of requests goes back to
+    // a few places that housekeeping trims, instead of staying spread over a hundred.
+    mallopt(M_ARENA_MAX, 4);
+#endif
     ServiceSettings settings;
+    int64_t refreshIdleDays = settings.refreshIdleSeconds / 86400;
     std::string listen = "127.0.0.1:8787";
     std::string tlsCert, tlsKey;
-    int threads = 256;
+    qf::server::HttpSettings http;
+    double idleTimeout = std::chrono::duration<double>(http.idleTimeout).count();
+    double headerTimeout = std::chrono::duration<double>(http.headerTimeout).count();
 
     CLI::App app{"quillfern-server: the Quillfern backend (sign-in, realtime database, remote configuration, links,\n"
                  "time, probe, analytics and push) over JSON and HTTP.\n"
@@ -130,7 +143,27 @@ int main(int argc, char** argv) {
     app.add_option("--tls-key", tlsKey, "PEM private key file of --tls-cert");
     auto* publicUrl = app.add_option("--public-url", settings.publicUrl,
                                      "base address of short links and the web page (default: the listening address)");
-    app.add_option("--threads", threads, "HTTP worker threads; each serves one kept-alive connection at a time")
+    app.add_option("--threads", http.workers, "worker threads that run requests (connections are served apart from them)")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--io-threads", http.ioThreads, "threads that read and write the connections")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--queue", http.queuedRequests, "requests that may wait for a worker thread; more get 503")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--idle-timeout", idleTimeout, "seconds a kept-alive connection may stay without a request")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--header-timeout", headerTimeout, "seconds from a request's first byte to the end of its header")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-connections", http.maxConnections, "open connections in all")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--max-connections-per-address", http.maxConnectionsPerAddress,
+                   "open connections from one address (an IPv6 /64 counts as one)")
+        ->check(CLI::PositiveNumber)
         ->capture_default_str();
     app.add_option("--pool", settings.poolSize, "PostgreSQL connections")->capture_default_str();
     app.add_option("--rate-limit-uid", settings.requestsPerMinutePerUid, "requests per minute per account")
@@ -143,9 +176,50 @@ int main(int argc, char** argv) {
     app.add_option("--tree-daily-limit", settings.treeDailyLimit,
                    "largest total change of Trees/treecount per player and day")
         ->capture_default_str();
+    app.add_option("--tree-growth-per-hour", settings.treeGrowthPerHour,
+                   "trees a player's own totaltrees may grow by each hour")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--tree-growth-burst", settings.treeGrowthBurst,
+                   "trees a player's own totaltrees may grow by at once")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
     app.add_option("--password-ops", settings.passwordOpsLimit, "argon2id passes for game-account passwords")
         ->capture_default_str();
     app.add_option("--password-mem", settings.passwordMemLimit, "argon2id memory in bytes")->capture_default_str();
+    app.add_option("--password-slots", settings.passwordSlots,
+                   "password hashes at once (default: what an eighth of the memory holds, at most one a core)")
+        ->check(CLI::NonNegativeNumber);
+    app.add_option("--signin-lock-after", settings.nameFailuresBeforeLock,
+                   "failed sign-ins that lock an account name (slowed down from half of them)")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--signin-lock-after-address", settings.addressFailuresBeforeLock,
+                   "failed sign-ins that lock an address")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--signin-lock-seconds", settings.signInLockSeconds, "how long a lock lasts")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--refresh-idle-days", refreshIdleDays, "days after which an unused refresh token expires")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
+    app.add_option("--analytics-events-uid", settings.analyticsEventsPerUid, "analytics events per account and day")
+        ->capture_default_str();
+    app.add_option("--analytics-bytes-uid", settings.analyticsBytesPerUid, "analytics bytes per account and day")
+        ->capture_default_str();
+    app.add_option("--analytics-events-address", settings.analyticsEventsPerAddress,
+                   "analytics events per address and day")
+        ->capture_default_str();
+    app.add_option("--analytics-bytes-address", settings.analyticsBytesPerAddress, "analytics bytes per address and day")
+        ->capture_default_str();
+    app.add_option("--analytics-retention-days", settings.analyticsRetentionDays,
+                   "days analytics events are kept before they are rolled up into daily counts (0: kept)")
+        ->check(CLI::NonNegativeNumber)
+        ->capture_default_str();
+    app.add_option("--min-free-disk", settings.minFreeDiskBytes,
+                   "free bytes below which the health check says degraded and analytics pause")
+        ->capture_default_str();
 
     auto* config = app.add_subcommand("config", "remote configuration parameters");
     auto* configSet = config->add_subcommand("set", "set a parameter");
@@ -169,11 +243,15 @@ int main(int argc, char** argv) {
     push->require_subcommand(1);
 
     CLI11_PARSE(app, argc, argv);
+    settings.refreshIdleSeconds = refreshIdleDays * 86400;
     if (dbOption->count() == 0) settings.database = "sqlite:" + settings.dataDir + "/quillfern-server.db";
     if (const char* secret = std::getenv("QUILLFERN_SIGNING_SECRET")) settings.signingSecret = secret;
 
     if (!*config && !*analytics && !*push) {
-        return Serve(settings, listen, tlsCert, tlsKey, publicUrl->count() > 0, threads);
+        auto milliseconds = [](double seconds) { return std::chrono::milliseconds(std::llround(seconds * 1000)); };
+        http.idleTimeout = milliseconds(idleTimeout);
+        http.headerTimeout = milliseconds(headerTimeout);
+        return Serve(settings, listen, tlsCert, tlsKey, publicUrl->count() > 0, http);
     }
     auto db = OpenDatabase(settings);
     if (!db) return 1;

@@ -46,13 +46,18 @@ public:
         settings.requestsPerMinutePerUid = 1 << 30;
         settings.requestsPerMinutePerAddress = 1 << 30;
         settings.treeDailyLimit = 1 << 30;
+        // The players here add to the world total far faster than a game grows trees.
+        settings.treeGrowthBurst = 1e12;
+        settings.treeGrowthPerHour = 1e12;
         std::string error;
         rig->service = Service::Open(settings, &error);
         if (!rig->service) {
             *skip = error;
             return nullptr;
         }
-        rig->http = std::make_unique<HttpServer>(kClients + 16);
+        HttpSettings http;
+        http.workers = kClients + 16;
+        rig->http = std::make_unique<HttpServer>(http);
         rig->port = rig->http->Bind("127.0.0.1", 0);
         rig->thread = std::thread([r = rig.get()] { r->http->Run(*r->service); });
         while (!rig->http->IsRunning()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -149,6 +154,10 @@ void BM_WorldTotalIncrements(benchmark::State& state) {
     if (!Prepare(state, &rig)) return;
     std::vector<std::string> uids;
     auto clients = SignedInClients(rig->port, &uids);
+    // A player adds to the world total only what its own totaltrees has grown.
+    for (int c = 0; c < kClients; ++c) {
+        clients[c]->SendRaw("PUT", "/v1/db/users/" + uids[c], R"({"value": {"name": "p", "totaltrees": 1e9, "Boost": 0}})");
+    }
     for (auto _ : state) {
         int64_t ok = RunLoad(state, "transactions_per_second", [&](int c, int) {
             return clients[c]->SendRaw("POST", "/v1/db/Trees/treecount:increment", "{\"by\": 1}") == 200;

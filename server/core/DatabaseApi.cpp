@@ -8,8 +8,10 @@
 #include "server/core/JsonBody.h"
 #include "server/core/Reply.h"
 #include "server/core/TextRules.h"
+#include "server/core/TreeAccounting.h"
 #include "server/core/Url.h"
 #include "server/storage/RankIndex.h"
+#include "server/storage/Referees.h"
 #include "server/storage/TreeStore.h"
 #include "server/storage/WorldTotal.h"
 
@@ -21,6 +23,7 @@ using Path = std::vector<std::string>;
 constexpr std::string_view kIncrement = ":increment";
 constexpr int64_t kMaxListed = 100;
 constexpr const char* kTrees = "totaltrees";
+constexpr const char* kShared = "Shared ID";
 
 std::string Join(const Path& path, size_t from = 0) {
     std::string out;
@@ -58,6 +61,28 @@ bool TouchesTrees(const Path& path) { return path.size() == 2 || (path.size() >=
 void SyncRank(SqlTransaction& tx, const std::string& uid, const nlohmann::json* written = nullptr) {
     nlohmann::json trees = written ? *written : TreeStore::ReadLeaf(tx, "users/" + uid + "/" + kTrees);
     RankIndex::Set(tx, uid, trees.is_number() ? std::optional<double>(trees.get<double>()) : std::nullopt);
+}
+
+// The node at path as its owner reads it: under users/<uid>/Shared ID the referees the server keeps for
+// that record are listed beside whatever the owner stored there itself.
+nlohmann::json ReadOwn(SqlTransaction& tx, const Path& path) {
+    nlohmann::json value = TreeStore::Read(tx, Join(path));
+    if (path.size() < 3 || path.size() > 4 || path[0] != "users" || path[2] != kShared) return value;
+    if (path.size() == 4) {
+        return value.is_null() && Referees::Has(tx, path[1], path[3]) ? nlohmann::json("") : value;
+    }
+    for (const auto& referee : Referees::List(tx, path[1])) {
+        if (!value.is_object()) value = nlohmann::json::object();
+        if (!value.contains(referee)) value[referee] = "";
+    }
+    return value;
+}
+
+// The totaltrees a write of the owner's record leaves there, when it writes that field at all.
+std::optional<nlohmann::json> WrittenTrees(const Path& path, const nlohmann::json& value) {
+    if (path.size() == 3 && path[2] == kTrees) return value;
+    if (path.size() == 2) return value.is_object() && value.contains(kTrees) ? value[kTrees] : nlohmann::json();
+    return std::nullopt;
 }
 
 bool ParseNumber(const std::string& text, double* out) {
@@ -138,12 +163,17 @@ std::optional<Response> CheckOwnBoost(SqlTransaction& tx, const PlannedWrite& wr
 }
 
 // Applies a planned write inside tx; answers a refusal that depends on what is stored.
-std::optional<Response> Apply(SqlTransaction& tx, const std::string& uid, const PlannedWrite& write) {
+std::optional<Response> Apply(SqlTransaction& tx, const ServiceSettings& settings, int64_t now, const std::string& uid,
+                              const PlannedWrite& write) {
     const std::string& owner = write.path[1];
     std::string record = "users/" + owner;
     switch (write.kind) {
-    case AccessRules::Write::Owner:
+    case AccessRules::Write::Owner: {
         if (auto refusal = CheckOwnBoost(tx, write)) return refusal;
+        auto trees = WrittenTrees(write.path, write.value);
+        if (trees && trees->is_number()) {
+            if (auto refusal = TreeAccounting::Grow(tx, settings, owner, trees->get<double>(), now)) return refusal;
+        }
         TreeStore::Write(tx, Join(write.path), write.value);
         if (write.path.size() == 3 && write.path[2] == kTrees) {
             SyncRank(tx, owner, &write.value);
@@ -151,27 +181,28 @@ std::optional<Response> Apply(SqlTransaction& tx, const std::string& uid, const 
             SyncRank(tx, owner);
         }
         return std::nullopt;
+    }
     case AccessRules::Write::RaiseBoost: {
         nlohmann::json current = TreeStore::ReadLeaf(tx, record + "/Boost");
-        if (!current.is_number_integer() || current.get<int64_t>() < 0) {
+        if (!current.is_number_integer() || current.get<int64_t>() < 0 || current.get<int64_t>() >= AccessRules::kMaxBoost) {
             return Reply::Error(403, "users/" + owner + "/Boost holds no count to raise");
         }
         const nlohmann::json& next = write.value;
         if (!next.is_number() || next.get<double>() != static_cast<double>(current.get<int64_t>() + 1)) {
             return Reply::Error(403, "another player's Boost can only be raised by exactly 1");
         }
-        std::string referee = record + "/Shared ID/" + uid;
-        if (TreeStore::Exists(tx, referee)) {
-            return Reply::Error(403, "this player has already credited " + owner);
+        // Recorded in the same transaction, so two quick raises by one referee cannot both pass; and where
+        // no client writes, so the sharer cannot clear the entry to be credited again.
+        if (!Referees::Add(tx, owner, uid, true, now)) {
+            return Reply::Error(403, "this player is already under " + owner + "/Shared ID");
         }
         TreeStore::Write(tx, record + "/Boost", current.get<int64_t>() + 1);
-        // Recorded in the same transaction, so two quick raises by one referee cannot both pass.
-        TreeStore::Write(tx, referee, "");
         return std::nullopt;
     }
     case AccessRules::Write::RecordReferee:
         if (!TreeStore::Exists(tx, record)) return Reply::Error(403, "there is no player " + owner);
-        TreeStore::Write(tx, Join(write.path), write.value);
+        // Kept beside the record: a stranger's entry never grows the record its owner writes back.
+        Referees::Add(tx, owner, uid, false, now);
         return std::nullopt;
     case AccessRules::Write::Refused: break;
     }
@@ -232,9 +263,10 @@ Response DatabaseApi::Get(const ServiceContext& ctx, const std::string& uid, con
             if (path.size() == 1 && total) value = {{"treecount", *total}};
             return ValueReply(value);
         }
-        nlohmann::json value = TreeStore::Read(tx, Join(path));
-        if (access == AccessRules::Read::OtherPlayer) value = AccessRules::OtherPlayerView(Rest(path), value);
-        return ValueReply(value);
+        if (access == AccessRules::Read::OtherPlayer) {
+            return ValueReply(AccessRules::OtherPlayerView(Rest(path), TreeStore::Read(tx, Join(path))));
+        }
+        return ValueReply(ReadOwn(tx, path));
     });
 }
 
@@ -253,7 +285,10 @@ Response DatabaseApi::Query(const ServiceContext& ctx, const std::string& uid, c
     if (auto found = query.find("startAtKey"); found != query.end()) {
         if (!startValue) return Reply::Error(400, "startAtKey needs startAtValue");
         startKey = found->second;
-        if (!TextRules::IsUtf8(startKey) || startKey.size() > 128) return Reply::Error(400, "startAtKey must be a key");
+        // No control characters: a NUL would end the text early on its way to PostgreSQL.
+        if (!TextRules::IsPlainText(startKey, 0, 128) || startKey.size() > 128) {
+            return Reply::Error(400, "startAtKey must be a key");
+        }
     }
     bool count = false;
     if (auto found = query.find("count"); found != query.end()) {
@@ -310,19 +345,23 @@ Response DatabaseApi::Put(const ServiceContext& ctx, const std::string& uid, con
     }
     auto work = [&](SqlTransaction& tx) {
         if (ifMatch) {
-            nlohmann::json current = TreeStore::Read(tx, Join(path));
-            if (write.kind != AccessRules::Write::Owner) current = AccessRules::OtherPlayerView(Rest(path), current);
+            nlohmann::json current = write.kind == AccessRules::Write::Owner
+                                         ? ReadOwn(tx, path)
+                                         : AccessRules::OtherPlayerView(Rest(path), TreeStore::Read(tx, Join(path)));
             if (ETag(current) != StripTag(*ifMatch)) return Conflict(current);
         }
-        if (auto refusal = Apply(tx, uid, write)) return *refusal;
+        if (auto refusal = Apply(tx, ctx.settings, ctx.now, uid, write)) return *refusal;
         return TagReply(AccessRules::Stored(write.value));
     };
-    return ctx.TransactAs(uid, work, "users/" + path[1]);
+    return ctx.WriteAs(uid, work, "users/" + path[1]);
 }
 
 Response DatabaseApi::Patch(const ServiceContext& ctx, const std::string& uid, const Path& path,
                             const nlohmann::json& children) {
     if (!children.is_object() || children.empty()) return Reply::Error(400, "an update needs an object of children");
+    // An update answers the version tag of the node it updated; at a root that would be a tag of every
+    // record, which no one may read.
+    if (path.size() < 2) return Reply::Error(403, "updates are made inside one record: users/<uid> or below");
     std::vector<PlannedWrite> writes;
     for (const auto& [key, child] : children.items()) {
         if (!TextRules::IsKey(key)) return Reply::Error(400, "child names must be database keys");
@@ -336,11 +375,11 @@ Response DatabaseApi::Patch(const ServiceContext& ctx, const std::string& uid, c
     }
     auto work = [&](SqlTransaction& tx) {
         for (const auto& write : writes) {
-            if (auto refusal = Apply(tx, uid, write)) return *refusal;
+            if (auto refusal = Apply(tx, ctx.settings, ctx.now, uid, write)) return *refusal;
         }
         return TagReply(AccessRules::Stored(TreeStore::Read(tx, Join(path))));
     };
-    return ctx.TransactAs(uid, work, "users/" + path[1]);
+    return ctx.WriteAs(uid, work, "users/" + path[1]);
 }
 
 Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& uid, const Path& path,
@@ -357,20 +396,12 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
             return Reply::Error(403, "Trees/treecount changes by at most " +
                                          std::to_string(ctx.settings.treeIncrementLimit) + " per request");
         }
-        int64_t day = ctx.now / 86400;
-        return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
-            auto used = tx.Query("INSERT INTO tree_quota (uid, day, used) VALUES (?, ?, ?) "
-                                 "ON CONFLICT (uid, day) DO UPDATE SET used = tree_quota.used + excluded.used RETURNING used",
-                                 {uid, day, magnitude});
-            if (used.empty() || used[0].Int(0) > ctx.settings.treeDailyLimit) {
-                return Reply::RateLimited((day + 1) * 86400 - ctx.now,
-                                          "this player has changed Trees/treecount by as much as a day allows");
-            }
-            if (Crypto::RandomBelow(1000) == 0) tx.Execute("DELETE FROM tree_quota WHERE day < ?", {day - 1});
-            int64_t after = WorldTotal::Add(tx, amount);
-            return Reply::Json(200, {{"before", after - amount}, {"after", after}});
-        });
+        // The caller's record lock orders the addition after any write of its totaltrees.
+        return ctx.WriteAs(
+            uid, [&](SqlTransaction& tx) { return TreeAccounting::AddToWorld(tx, ctx.settings, uid, amount, ctx.now); },
+            "users/" + uid);
     }
+    if (path.size() == 3 && path[0] == "users" && path[1] != uid && path[2] == "Boost") return Credit(ctx, uid, path, amount);
     if (path.size() == 3 && path[0] == "users" && path[1] == uid && (path[2] == kTrees || path[2] == "Boost")) {
         if (magnitude > AccessRules::kMaxBoost) return Reply::Error(400, "by is out of range");
         auto work = [&](SqlTransaction& tx) {
@@ -387,13 +418,33 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
             if (path[2] == "Boost" && amount > 0) {
                 return Reply::Error(403, "a player's own Boost only goes down; other players raise it");
             }
+            if (path[2] == kTrees) {
+                if (auto refusal = TreeAccounting::Grow(tx, ctx.settings, uid, next.get<double>(), ctx.now)) return *refusal;
+            }
             TreeStore::Write(tx, at, next);
             if (path[2] == kTrees) SyncRank(tx, uid, &next);
             return Reply::Json(200, {{"before", current.is_null() ? nlohmann::json(0) : current}, {"after", next}});
         };
-        return ctx.TransactAs(uid, work, "users/" + uid);
+        return ctx.WriteAs(uid, work, "users/" + uid);
     }
-    return Reply::Error(403, "only Trees/treecount and the caller's own totaltrees and Boost can be incremented");
+    return Reply::Error(403, "only Trees/treecount, the caller's own totaltrees and Boost, and another player's Boost "
+                             "(by 1, a referral) can be incremented");
+}
+
+Response DatabaseApi::Credit(const ServiceContext& ctx, const std::string& uid, const Path& path, int64_t by) {
+    if (by != 1) return Reply::Error(403, "another player's Boost is raised by exactly 1");
+    const std::string& sharer = path[1];
+    return ctx.WriteAs(
+        uid,
+        [&](SqlTransaction& tx) {
+            auto before = Referees::Credit(tx, sharer, uid, AccessRules::kMaxBoost, ctx.now);
+            if (before) return Reply::Json(200, {{"before", *before}, {"after", *before + 1}});
+            if (Referees::Has(tx, sharer, uid)) {
+                return Reply::Error(403, "this player is already under " + sharer + "/Shared ID");
+            }
+            return Reply::Error(403, "users/" + sharer + "/Boost holds no count to raise");
+        },
+        "users/" + sharer);
 }
 
 }  // namespace qf::server

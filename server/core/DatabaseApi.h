@@ -31,6 +31,10 @@ private:
                           const nlohmann::json& children);
     static Response Increment(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path,
                               const nlohmann::json& body);
+    // A referral: another player raises users/<sharer>/Boost by one and is recorded under its Shared ID,
+    // in one statement, so that many referees crediting one sharer at once never have to retry.
+    static Response Credit(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path,
+                           int64_t by);
 };
 
 }  // namespace qf::server

@@ -3,6 +3,7 @@
 #include "server/core/Crypto.h"
 #include "server/core/JsonBody.h"
 #include "server/core/Reply.h"
+#include "server/core/SignInGuard.h"
 #include "server/core/TextRules.h"
 
 namespace qf::server {
@@ -33,6 +34,34 @@ std::optional<Response> ReadCredentials(const nlohmann::json& body, std::string*
     return std::nullopt;
 }
 
+// A slot for one password hash, or the refusal when none came free in time.
+std::optional<Response> EnterHashSlot(const ServiceContext& ctx, ConcurrencyGate::Pass* pass) {
+    *pass = ctx.gates.passwords.Enter(std::chrono::milliseconds(ctx.settings.passwordWaitMs));
+    if (*pass) return std::nullopt;
+    return Reply::RateLimited(1, "the server is checking as many passwords as its memory allows; try again");
+}
+
+// Checks password against hash, or against a stand-in hash of the same cost when the name is unknown,
+// so that an unknown name takes as long as a wrong password.
+bool CheckPassword(const ServiceContext& ctx, const std::string& hash, const std::string& password) {
+    if (!hash.empty()) return Crypto::VerifyPassword(hash, password);
+    std::call_once(ctx.gates.unknownNameHashOnce, [&] {
+        ctx.gates.unknownNameHash = Crypto::HashPassword(Crypto::RandomToken(24), ctx.settings.passwordOpsLimit,
+                                                         ctx.settings.passwordMemLimit);
+    });
+    Crypto::VerifyPassword(ctx.gates.unknownNameHash, password);
+    return false;
+}
+
+bool NameTaken(const ServiceContext& ctx, const std::string& name) {
+    bool taken = false;
+    ctx.db.Run([&](SqlTransaction& tx) {
+        taken = !tx.Query("SELECT 1 FROM game_accounts WHERE lower(name) = lower(?)", {name}).empty();
+        return false;
+    });
+    return taken;
+}
+
 }  // namespace
 
 std::string GameAccountsApi::Issue(const ServiceContext& ctx, SqlTransaction& tx, const std::string& accountId,
@@ -61,12 +90,18 @@ std::optional<std::string> GameAccountsApi::Consume(SqlTransaction& tx, const st
 Response GameAccountsApi::CreateAccount(const ServiceContext& ctx, const nlohmann::json& body) {
     std::string name, password;
     if (auto refusal = ReadCredentials(body, &name, &password)) return *refusal;
+    // A taken name is refused before the costly hash.
+    if (NameTaken(ctx, name)) return Reply::Error(409, "the account name is taken");
+    ConcurrencyGate::Pass pass;
+    if (auto refusal = EnterHashSlot(ctx, &pass)) return *refusal;
     std::string hash = Crypto::HashPassword(password, ctx.settings.passwordOpsLimit, ctx.settings.passwordMemLimit);
+    pass = ConcurrencyGate::Pass();
     if (hash.empty()) return Reply::Error(503, "the password could not be hashed; try again later");
     return ctx.Transact([&](SqlTransaction& tx) {
         std::string accountId = Crypto::RandomKey(20);
+        // Names are unique without regard to letter case: the index on lower(name) refuses "Fern" beside "fern".
         if (tx.Execute("INSERT INTO game_accounts (account_id, name, password_hash, uid, created) "
-                       "VALUES (?, ?, ?, NULL, ?) ON CONFLICT (name) DO NOTHING",
+                       "VALUES (?, ?, ?, NULL, ?) ON CONFLICT DO NOTHING",
                        {accountId, name, hash, ctx.now}) != 1) {
             return Reply::Error(409, "the account name is taken");
         }
@@ -77,20 +112,28 @@ Response GameAccountsApi::CreateAccount(const ServiceContext& ctx, const nlohman
 Response GameAccountsApi::SignIn(const ServiceContext& ctx, const nlohmann::json& body) {
     std::string name, password;
     if (auto refusal = ReadCredentials(body, &name, &password)) return *refusal;
+    ConcurrencyGate::Pass pass;
+    if (auto refusal = EnterHashSlot(ctx, &pass)) return *refusal;
+    SignInGuard guard(ctx.settings, name, ctx.Address());
+    std::optional<Response> refusal;
     std::string accountId, hash;
     ctx.db.Run([&](SqlTransaction& tx) {
-        auto rows = tx.Query("SELECT account_id, password_hash FROM game_accounts WHERE name = ?", {name});
+        refusal = guard.Attempt(tx, ctx.now);
+        if (refusal) return false;
+        auto rows = tx.Query("SELECT account_id, password_hash FROM game_accounts WHERE lower(name) = lower(?)", {name});
         if (!rows.empty()) {
             accountId = rows[0].Text(0);
             hash = rows[0].Text(1);
         }
         return true;
     });
+    if (refusal) return *refusal;
     // The slow hash is checked outside any transaction so that it holds no database lock.
-    if (hash.empty() || !Crypto::VerifyPassword(hash, password)) {
-        return Reply::Error(401, "wrong account name or password");
-    }
+    bool correct = CheckPassword(ctx, hash, password);
+    pass = ConcurrencyGate::Pass();
+    if (!correct) return Reply::Error(401, "wrong account name or password");
     return ctx.Transact([&](SqlTransaction& tx) {
+        guard.Succeeded(tx);
         return Reply::Json(200, {{"accountId", accountId}, {"serverAuthCode", Issue(ctx, tx, accountId, kServerCode)}});
     });
 }

@@ -3,15 +3,18 @@
 #include <memory>
 #include <string>
 
+#include "server/http/HttpSettings.h"
+
 namespace qf::server {
 
 class Service;
 
-// The thin HTTP adapter: cpp-httplib's thread pool hands every request to Service::Handle.
+// The thin HTTP adapter: an event-driven HTTP/1.1 server whose socket threads never block, handing every
+// request to Service::Handle on a bounded worker pool. Waiting connections (idle keep-alive, a held push
+// poll) cost memory only.
 class HttpServer {
 public:
-    // threads bounds the worker pool; each keeps one client connection alive at a time.
-    explicit HttpServer(int threads);
+    explicit HttpServer(const HttpSettings& settings);
     ~HttpServer();
 
     // Uses TLS with the PEM files certFile and keyFile; call before Bind. False when they cannot be loaded.

@@ -82,7 +82,7 @@ Response LinksApi::Create(const ServiceContext& ctx, const std::string& uid, con
             return Reply::Error(400, "suffix must be \"unguessable\" or \"short\"");
         }
     }
-    return ctx.TransactAs(uid, [&](SqlTransaction& tx) {
+    return ctx.WriteAs(uid, [&](SqlTransaction& tx) {
         std::string code = Crypto::RandomKey(codeLength);
         if (tx.Execute("INSERT INTO links (code, link, title, description, image_url, uid, created) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (code) DO NOTHING",

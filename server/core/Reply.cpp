@@ -36,9 +36,10 @@ Response Reply::Error(int status, const std::string& message) {
     return Json(status, {{"error", ErrorObject(status, message)}});
 }
 
-Response Reply::RateLimited(int64_t retryAfterSeconds, const std::string& message) {
+Response Reply::RateLimited(int64_t retryAfterSeconds, const std::string& message, const nlohmann::json& extra) {
     nlohmann::json error = ErrorObject(429, message);
     error["retryAfter"] = retryAfterSeconds;
+    if (extra.is_object()) error.update(extra);
     Response response = Json(429, {{"error", error}});
     response.headers["retry-after"] = std::to_string(retryAfterSeconds);
     return response;

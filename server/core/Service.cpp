@@ -1,11 +1,18 @@
 #include "server/core/Service.h"
 
 #include <spdlog/spdlog.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
+#include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "server/core/AnalyticsApi.h"
 #include "server/core/AuthApi.h"
+#include "server/core/ClientAddress.h"
 #include "server/core/ConfigApi.h"
 #include "server/core/Crypto.h"
 #include "server/core/DatabaseApi.h"
@@ -16,6 +23,7 @@
 #include "server/core/RateLimiter.h"
 #include "server/core/Reply.h"
 #include "server/core/ServiceContext.h"
+#include "server/core/SignInGuard.h"
 #include "server/core/Url.h"
 #include "server/storage/Schema.h"
 #include "server/storage/SqlError.h"
@@ -25,6 +33,11 @@ namespace {
 
 constexpr size_t kMaxBody = 64 * 1024;
 constexpr std::string_view kDbPrefix = "/v1/db/";
+// Analytics batches parsed at once: a parsed batch of 1 MiB takes several times that in memory.
+constexpr int kIntakeSlots = 8;
+constexpr auto kIntakeWait = std::chrono::milliseconds(2000);
+// Rows of each expired kind one housekeeping round removes.
+constexpr int64_t kExpiredBatch = 10000;
 
 std::string BearerToken(const Request& request) {
     auto found = request.headers.find("authorization");
@@ -32,6 +45,16 @@ std::string BearerToken(const Request& request) {
     constexpr std::string_view kBearer = "Bearer ";
     if (found->second.rfind(kBearer, 0) != 0) return {};
     return found->second.substr(kBearer.size());
+}
+
+// Hashes that fit in an eighth of the memory, at most one a core: a burst of sign-ins cannot exhaust either.
+int PasswordSlots(const ServiceSettings& settings) {
+    if (settings.passwordSlots > 0) return settings.passwordSlots;
+    long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGE_SIZE);
+    int64_t memory = pages > 0 && pageSize > 0 ? int64_t(pages) * pageSize : int64_t(1) << 30;
+    int64_t byMemory = memory / 8 / std::max<int64_t>(1, static_cast<int64_t>(settings.passwordMemLimit));
+    int64_t cores = std::max<unsigned>(1, std::thread::hardware_concurrency());
+    return static_cast<int>(std::clamp<int64_t>(byMemory, 1, cores));
 }
 
 }  // namespace
@@ -55,7 +78,10 @@ std::unique_ptr<Service> Service::Open(const ServiceSettings& settings, std::str
 }
 
 Service::Service(ServiceSettings settings, std::unique_ptr<SqlDatabase> db, std::string secret)
-    : settings_(std::move(settings)), db_(std::move(db)), signer_(std::move(secret)) {}
+    : settings_(std::move(settings)),
+      db_(std::move(db)),
+      signer_(std::move(secret)),
+      gates_(settings_, PasswordSlots(settings_), kIntakeSlots) {}
 
 int64_t Service::Now() const { return settings_.clock ? settings_.clock() : static_cast<int64_t>(std::time(nullptr)); }
 
@@ -63,6 +89,7 @@ Response Service::Handle(const Request& request) {
     try {
         return Route(request);
     } catch (const SqlError& e) {
+        if (e.diskFull) gates_.disk.WriteFailedFull(Now());
         spdlog::error("database failure on {} {}: {}", request.method, request.target.substr(0, request.target.find('?')),
                       e.what());
         return Reply::Error(e.transient ? 503 : 500, e.transient ? "the database is busy; try again"
@@ -82,7 +109,7 @@ Response Service::Route(const Request& request) {
     int64_t now = Now();
 
     // Fixed pages first: they are cheap and the reachability probe must not depend on the database.
-    if (method == "GET" && path == "/v1/health") return Reply::Json(200, {{"status", "available"}});
+    if (method == "GET" && path == "/v1/health") return Health(now);
     if (method == "GET" && path == "/probe") return Reply::Text(200, "ok");
     if (method == "GET" && path == "/index.php") {
         if (rawQuery != "index=get_time") return Reply::Error(404, "unknown index");
@@ -103,8 +130,9 @@ Response Service::Route(const Request& request) {
             refused = Reply::Error(401, "the ID token is invalid or expired");
         }
     }
-    ServiceContext ctx(settings_, *db_, signer_, now,
-                       {uid, request.remoteAddress, settings_.requestsPerMinutePerUid,
+    MaintainWhenDue(now);
+    ServiceContext ctx(settings_, *db_, signer_, gates_, now,
+                       {uid, ClientAddress::Key(request.remoteAddress), settings_.requestsPerMinutePerUid,
                         settings_.requestsPerMinutePerAddress});
     Response response = refused ? *refused : Dispatch(ctx, request, path, rawQuery);
     // A request answered without touching the database is still counted.
@@ -130,6 +158,12 @@ Response Service::Dispatch(const ServiceContext& ctx, const Request& request, co
     nlohmann::json body = nlohmann::json::object();
     bool wantsBody = method == "POST" || method == "PUT" || method == "PATCH";
     bool isDb = path.rfind(kDbPrefix, 0) == 0 || path == "/v1/db";
+    // A large batch is parsed only while a slot is held, so that a burst of them cannot take all memory.
+    ConcurrencyGate::Pass intake;
+    if (method == "POST" && path == "/v1/analytics" && !uid.empty()) {
+        intake = gates_.intake.Enter(kIntakeWait);
+        if (!intake) return Reply::RateLimited(1, "the analytics intake is busy; try again");
+    }
     if (wantsBody && !isDb) {
         std::string error;
         if (!JsonBody::Parse(request.body.empty() ? "{}" : request.body, &body, &error)) return Reply::Error(400, error);
@@ -143,6 +177,7 @@ Response Service::Dispatch(const ServiceContext& ctx, const Request& request, co
     if (method == "POST") {
         if (path == "/v1/auth/anonymous") return AuthApi::Anonymous(ctx);
         if (path == "/v1/auth/refresh") return AuthApi::Refresh(ctx, body);
+        if (path == "/v1/auth/signout") return AuthApi::SignOut(ctx, body);
         if (path == "/v1/auth/credential") return AuthApi::Credential(ctx, body);
         if (path == "/v1/games/accounts") return GameAccountsApi::CreateAccount(ctx, body);
         if (path == "/v1/games/signin") return GameAccountsApi::SignIn(ctx, body);
@@ -163,10 +198,58 @@ Response Service::Dispatch(const ServiceContext& ctx, const Request& request, co
     if (path == "/v1/auth/profile" && method == "POST") return AuthApi::Profile(ctx, uid, body);
     if (path == "/v1/config" && method == "GET") return ConfigApi::Get(ctx, uid);
     if (path == "/v1/links" && method == "POST") return LinksApi::Create(ctx, uid, body);
-    if (path == "/v1/analytics" && method == "POST") return AnalyticsApi::Intake(ctx, uid, body);
+    if (path == "/v1/analytics" && method == "POST") return AnalyticsApi::Intake(ctx, uid, body, request.body.size());
     if (path == "/v1/push/register" && method == "POST") return PushApi::Register(ctx, uid, body);
+    if (path == "/v1/push/release" && method == "POST") return PushApi::Release(ctx, uid, body);
     if (path == "/v1/push/messages" && method == "GET") return PushApi::Messages(ctx, uid, *query);
     return Reply::Error(405, "method not allowed here");
+}
+
+Response Service::Health(int64_t now) const {
+    if (!gates_.disk.Short(now)) return Reply::Json(200, {{"status", "available"}});
+    nlohmann::json answer = {{"status", "degraded"}, {"reasons", {"the disk is nearly full"}}};
+    if (int64_t free = gates_.disk.FreeBytes(); free >= 0) answer["freeDiskBytes"] = free;
+    return Reply::Json(200, answer);
+}
+
+void Service::MaintainWhenDue(int64_t now) {
+    if (settings_.maintenanceSeconds <= 0) return;
+    int64_t due = nextMaintenance_.load();
+    if (due == 0) {
+        // The first request of a process only sets the clock going.
+        nextMaintenance_.compare_exchange_strong(due, now + settings_.maintenanceSeconds);
+        return;
+    }
+    if (now < due || !nextMaintenance_.compare_exchange_strong(due, now + settings_.maintenanceSeconds)) return;
+    try {
+        Maintain();
+    } catch (const SqlError& e) {
+        spdlog::warn("housekeeping failed: {}", e.what());
+    }
+}
+
+void Service::Maintain() {
+    int64_t now = Now();
+    AnalyticsApi::RollUp(*db_, now, settings_.analyticsRetentionDays);
+    db_->Run([&](SqlTransaction& tx) {
+        // Each kind in a bounded batch, found through an index; what is left goes in the next round.
+        auto expire = [&](const std::string& table, const std::string& key, const std::string& condition,
+                          std::vector<SqlValue> params) {
+            params.emplace_back(kExpiredBatch);
+            tx.Execute("DELETE FROM " + table + " WHERE " + key + " IN (SELECT " + key + " FROM " + table + " WHERE " +
+                           condition + " LIMIT ?)",
+                       params);
+        };
+        expire("refresh_tokens", "hash", "COALESCE(last_used, created) < ?", {now - settings_.refreshIdleSeconds});
+        expire("signin_failures", "caller", "last_failure < ? AND locked_until < ?",
+               {now - SignInGuard::kMemorySeconds, now});
+        expire("game_codes", "hash", "expires < ?", {now});
+        return true;
+    });
+#ifdef __GLIBC__
+    // After a burst of large requests the freed memory stays with the allocator's arenas until trimmed.
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace qf::server

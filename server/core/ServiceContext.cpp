@@ -34,13 +34,27 @@ Response ServiceContext::Transact(const std::function<Response(SqlTransaction&)>
     return response;
 }
 
-Response ServiceContext::TransactAs(const std::string& uid, const std::function<Response(SqlTransaction&)>& work,
-                                    const std::string& lockRecord) const {
+Response ServiceContext::TransactAs(const std::string& uid, const std::function<Response(SqlTransaction&)>& work) const {
+    return Transact([&](SqlTransaction& tx) {
+        if (tx.Query("SELECT 1 FROM accounts WHERE uid = ?", {uid}).empty()) {
+            return Reply::Error(401, "the account of this token no longer exists");
+        }
+        return work(tx);
+    });
+}
+
+Response ServiceContext::WriteAs(const std::string& uid, const std::function<Response(SqlTransaction&)>& work,
+                                 const std::string& lockRecord) const {
     return Transact([&](SqlTransaction& tx) {
         bool exists;
-        if (!lockRecord.empty() && tx.Dialect() == SqlDialect::Postgres) {
-            // The account check and the record lock in one round trip.
-            exists = !tx.Query("SELECT pg_advisory_xact_lock(hashtext(?)) FROM accounts WHERE uid = ?", {lockRecord, uid})
+        if (tx.Dialect() == SqlDialect::Postgres) {
+            // The account row is share-locked: a deletion locks it exclusively first, so the two wait for
+            // each other, and a write that waited finds the row gone (the lock rereads it). The record lock,
+            // when asked for, comes in the same round trip and in the same order as in HoldForDeletion.
+            exists = !(lockRecord.empty()
+                           ? tx.Query("SELECT 1 FROM accounts WHERE uid = ? FOR KEY SHARE", {uid})
+                           : tx.Query("SELECT pg_advisory_xact_lock(hashtext(?)) FROM accounts WHERE uid = ? FOR KEY SHARE",
+                                      {lockRecord, uid}))
                           .empty();
         } else {
             exists = !tx.Query("SELECT 1 FROM accounts WHERE uid = ?", {uid}).empty();
@@ -49,6 +63,13 @@ Response ServiceContext::TransactAs(const std::string& uid, const std::function<
         if (!exists) return Reply::Error(401, "the account of this token no longer exists");
         return work(tx);
     });
+}
+
+bool ServiceContext::HoldForDeletion(SqlTransaction& tx, const std::string& uid) {
+    if (tx.Dialect() != SqlDialect::Postgres) return !tx.Query("SELECT 1 FROM accounts WHERE uid = ?", {uid}).empty();
+    return !tx.Query("SELECT pg_advisory_xact_lock(hashtext(?)) FROM accounts WHERE uid = ? FOR UPDATE",
+                     {"users/" + uid, uid})
+                .empty();
 }
 
 }  // namespace qf::server

@@ -183,6 +183,9 @@ void PostgresDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
             GiveBack(std::move(connection));
             if (attempt >= kAttempts) throw SqlError(std::string("PostgreSQL: ") + e.what(), true);
             std::this_thread::sleep_for(std::chrono::microseconds(200 * attempt));
+        } catch (const pqxx::disk_full& e) {
+            GiveBack(std::move(connection));
+            throw SqlError(std::string("PostgreSQL: ") + e.what(), false, true);
         } catch (const pqxx::in_doubt_error& e) {
             GiveBack(std::move(connection));
             throw SqlError(std::string("PostgreSQL commit in doubt: ") + e.what(), true);

@@ -9,9 +9,12 @@ namespace qf::server {
 class SqlError : public std::runtime_error {
 public:
     // transient: the database was busy or reachable only later, so the caller may report 503.
-    SqlError(const std::string& message, bool transient) : std::runtime_error(message), transient(transient) {}
+    // diskFull: a write found no room on the database's disk.
+    SqlError(const std::string& message, bool transient, bool diskFull = false)
+        : std::runtime_error(message), transient(transient), diskFull(diskFull) {}
 
     bool transient;
+    bool diskFull;
 };
 
 }  // namespace qf::server

@@ -25,6 +25,8 @@ bool IsBusy(int code) {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+bool IsFull(int code) { return (code & 0xff) == SQLITE_FULL; }
+
 }  // namespace
 
 class SqliteDatabase::Transaction : public SqlTransaction {
@@ -98,7 +100,7 @@ private:
     [[noreturn]] void Fail(sqlite3_stmt* stmt, int rc) {
         std::string message = sqlite3_errmsg(owner_.db_);
         sqlite3_reset(stmt);
-        throw SqlError("SQLite: " + message, IsBusy(rc));
+        throw SqlError("SQLite: " + message, IsBusy(rc), IsFull(rc));
     }
 
     SqliteDatabase& owner_;
@@ -150,7 +152,9 @@ sqlite3_stmt* SqliteDatabase::Prepare(const std::string& sql) {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
                                 nullptr);
-    if (rc != SQLITE_OK) throw SqlError("SQLite: " + std::string(sqlite3_errmsg(db_)) + " in: " + sql, IsBusy(rc));
+    if (rc != SQLITE_OK) {
+        throw SqlError("SQLite: " + std::string(sqlite3_errmsg(db_)) + " in: " + sql, IsBusy(rc), IsFull(rc));
+    }
     statements_.emplace(sql, stmt);
     return stmt;
 }
@@ -161,7 +165,7 @@ void SqliteDatabase::Exec(const char* sql) {
     if (rc != SQLITE_OK) {
         std::string text = message ? message : sqlite3_errstr(rc);
         sqlite3_free(message);
-        throw SqlError("SQLite: " + text, IsBusy(rc));
+        throw SqlError("SQLite: " + text, IsBusy(rc), IsFull(rc));
     }
 }
 

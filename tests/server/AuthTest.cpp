@@ -52,7 +52,8 @@ TEST_P(AuthTest, IdTokenExpiresAndRefreshGivesANewOne) {
     Answer refreshed = backend->Call("POST", "/v1/auth/refresh", json{{"refreshToken", player.refreshToken}});
     ASSERT_EQ(refreshed.status, 200) << refreshed.raw.body;
     EXPECT_EQ(refreshed.json["uid"], player.uid);
-    EXPECT_EQ(refreshed.json["refreshToken"], player.refreshToken);
+    // Each refresh hands over a new refresh token in place of the one used.
+    EXPECT_NE(refreshed.json["refreshToken"], player.refreshToken);
     EXPECT_EQ(backend->Call("GET", "/v1/auth/me", "", refreshed.json["idToken"]).status, 200);
 
     EXPECT_EQ(backend->Call("POST", "/v1/auth/refresh", json{{"refreshToken", "not-a-token"}}).status, 401);

@@ -44,8 +44,8 @@ TEST_P(ConcurrencyTest, ConcurrentReferralsAreEachCountedOnce) {
 
 TEST_P(ConcurrencyTest, TwoServicesOnOneDatabaseShareTheWorldTotalAndTheTokens) {
     auto second = backend->OpenAnother();
-    Player p = backend->SignIn();
     constexpr int kThreads = 8, kAdds = 50;
+    Player p = backend->SignInWithRecord("p", kThreads * kAdds);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {

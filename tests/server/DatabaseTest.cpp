@@ -64,15 +64,16 @@ TEST_P(DatabaseTest, ConditionalWriteWithAStaleTagConflictsAndHandsBackTheNode) 
 }
 
 TEST_P(DatabaseTest, WorldTotalCountsIncrementsAndStartsMissing) {
-    Player p = backend->SignIn();
+    Player p = backend->SignInWithRecord("p", 3.0);
     EXPECT_TRUE(backend->Value("Trees/treecount", p).is_null());
     Answer first = backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 3}}, p.token);
     ASSERT_EQ(first.status, 200) << first.raw.body;
     EXPECT_EQ(first.json, (json{{"before", 0}, {"after", 3}}));
+    // Only the server lowers the total (when an account that added trees is deleted).
     Answer second = backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", -2}}, p.token);
-    EXPECT_EQ(second.json, (json{{"before", 3}, {"after", 1}}));
-    EXPECT_EQ(backend->Value("Trees/treecount", p), 1);
-    EXPECT_EQ(backend->Value("Trees", p), (json{{"treecount", 1}}));
+    EXPECT_EQ(second.status, 403);
+    EXPECT_EQ(backend->Value("Trees/treecount", p), 3);
+    EXPECT_EQ(backend->Value("Trees", p), (json{{"treecount", 3}}));
 }
 
 TEST_P(DatabaseTest, WorldTotalChangesAreBoundedPerRequestAndPerDay) {
@@ -80,7 +81,7 @@ TEST_P(DatabaseTest, WorldTotalChangesAreBoundedPerRequestAndPerDay) {
         s.treeIncrementLimit = 10;
         s.treeDailyLimit = 15;
     });
-    Player p = backend->SignIn();
+    Player p = backend->SignInWithRecord("p", 100.0);
     auto add = [&](int by) { return backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", by}}, p.token); };
     EXPECT_EQ(add(11).status, 403);
     EXPECT_EQ(add(-11).status, 403);
@@ -91,7 +92,7 @@ TEST_P(DatabaseTest, WorldTotalChangesAreBoundedPerRequestAndPerDay) {
     EXPECT_EQ(backend->Value("Trees/treecount", p), 10);
     EXPECT_EQ(add(5).status, 200);
     // Another player has a quota of its own.
-    Player q = backend->SignIn();
+    Player q = backend->SignInWithRecord("q", 100.0);
     EXPECT_EQ(backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 10}}, q.token).status, 200);
     backend->now += 86400;
     p.token = backend->Call("POST", "/v1/auth/refresh", json{{"refreshToken", p.refreshToken}}).json["idToken"];

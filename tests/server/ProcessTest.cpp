@@ -26,7 +26,7 @@ protected:
 
     std::vector<std::string> Args(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"--db", db->Url(), "--data-dir", db->Dir(), "--pool", "16",
-                                         "--rate-limit-address", "100000000"};
+                                         "--rate-limit-address", "100000000", "--tree-growth-burst", "1000000"};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -51,11 +51,14 @@ TEST_P(ProcessTest, SixtyFourClientsOnTwoServersAddUpExactly) {
             // Signed in on one server, writing through the other: tokens and state are shared.
             Client signin(c % 2 ? a.Port() : b.Port());
             Client client(c % 2 ? b.Port() : a.Port());
-            if (signin.SignIn().empty()) {
+            std::string uid = signin.SignIn();
+            if (uid.empty()) {
                 if (failures++ == 0) ADD_FAILURE() << "sign-in failed: " << signin.lastError;
                 return;
             }
             client.token = signin.token;
+            // A player adds to the world total the whole trees its own count has grown by.
+            client.Send("PUT", "/v1/db/users/" + uid + "/totaltrees", json{{"value", kAdds}});
             for (int i = 0; i < kAdds; ++i) {
                 auto [status, answer] = client.Send("POST", "/v1/db/Trees/treecount:increment", json{{"by", 1}});
                 if (status != 200) {

@@ -14,7 +14,7 @@ public:
         if (!backend) return;
         owner = backend->SignInWithRecord("Owner", 3.5);
         other = backend->SignInWithRecord("Other", 1.0);
-        backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 5}}, owner.token);
+        backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 3}}, owner.token);
     }
 
     json State() {

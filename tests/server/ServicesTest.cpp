@@ -66,7 +66,7 @@ TEST_P(ServicesTest, ShortLinkRedirectsToTheGamePageWithPreviewTags) {
 }
 
 TEST_P(ServicesTest, WebPageShowsTheWorldTotalAndOpensTheGame) {
-    Player p = backend->SignIn();
+    Player p = backend->SignInWithRecord("p", 42.0);
     backend->Call("POST", "/v1/db/Trees/treecount:increment", json{{"by", 42}}, p.token);
     Answer page = backend->Call("GET", "/play?" + p.uid);
     EXPECT_EQ(page.status, 200);

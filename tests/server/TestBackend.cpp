@@ -1,5 +1,7 @@
 #include "server/TestBackend.h"
 
+#include "server/core/AccessRules.h"
+
 namespace qf::server::test {
 
 TestBackend::TestBackend(const TestDatabase& db, const std::function<void(ServiceSettings&)>& tweak) {
@@ -9,6 +11,8 @@ TestBackend::TestBackend(const TestDatabase& db, const std::function<void(Servic
     settings.poolSize = 8;
     settings.passwordOpsLimit = 1;
     settings.passwordMemLimit = 8192;
+    // Suites that are not about the growth bound write whatever tree counts their cases need.
+    settings.treeGrowthBurst = AccessRules::kMaxTrees;
     settings.clock = [this] { return now; };
     if (tweak) tweak(settings);
     std::string error;
@@ -30,7 +34,7 @@ Answer TestBackend::Call(const std::string& method, const std::string& target, c
     request.target = target;
     request.body = body;
     request.headers = headers;
-    request.remoteAddress = "127.0.0.1";
+    request.remoteAddress = remoteAddress;
     if (!token.empty()) request.headers["authorization"] = "Bearer " + token;
     Answer answer;
     answer.raw = service->Handle(request);

@@ -27,7 +27,8 @@ struct Player {
     std::string refreshToken;
 };
 
-// A Service on a test database, with a clock the test sets and cheap password hashing.
+// A Service on a test database, with a clock the test sets, cheap password hashing and no bound on how
+// fast a tree count grows (tests of that bound reopen with the server's own settings).
 class TestBackend {
 public:
     TestBackend(const TestDatabase& db, const std::function<void(ServiceSettings&)>& tweak = {});
@@ -55,6 +56,8 @@ public:
     std::unique_ptr<Service> OpenAnother() const;
 
     int64_t now = 1798027466;
+    // The address requests come from.
+    std::string remoteAddress = "127.0.0.1";
     ServiceSettings settings;
     std::unique_ptr<Service> service;
 };

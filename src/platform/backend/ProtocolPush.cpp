@@ -4,6 +4,13 @@
 
 #include "platform/backend/DatabasePath.h"
 
+namespace {
+
+// The least time between two asks of a server that holds them open.
+constexpr double kRepollSeconds = 1;
+
+}  // namespace
+
 ProtocolPush::ProtocolPush(ProtocolClient& client) : client(client) {}
 
 BackendSubscription ProtocolPush::OnTokenReceived(std::function<void(const std::string& token)> listener) {
@@ -47,13 +54,20 @@ void ProtocolPush::Register() {
 
 void ProtocolPush::Fetch() {
     busy = true;
-    std::string target = "/v1/push/messages?token=" + DatabasePath::Encode(client.PushToken());
-    client.Send({"GET", target}, ProtocolClient::Access::User, [this](const WireResponse& response) {
+    WireRequest request{"GET", "/v1/push/messages?token=" + DatabasePath::Encode(client.PushToken())};
+    if (serverWaits) {
+        request.target += "&wait=" + std::to_string(kWaitSeconds);
+        request.timeoutSeconds = kWaitSeconds + client.Options().requestTimeoutSeconds;
+    }
+    client.Send(std::move(request), ProtocolClient::Access::User, [this](const WireResponse& response) {
         busy = false;
-        nextAttempt = client.Now() + client.Options().pushPollSeconds;
         nlohmann::json answer;
         std::string error;
-        if (!ProtocolAnswer::Read(response, &answer, &error)) {
+        bool read = ProtocolAnswer::Read(response, &answer, &error);
+        serverWaits = read && response.headers.count(kWaitHeader) > 0;
+        // A server that holds asks open is asked again soon; the floor spares a faulty one a request per frame.
+        nextAttempt = client.Now() + (serverWaits ? kRepollSeconds : client.Options().pushPollSeconds);
+        if (!read) {
             spdlog::warn("Asking for push messages failed: {}", error);
             return;
         }

@@ -4,9 +4,15 @@
 #include "platform/backend/PushMessaging.h"
 
 // Push messages over the protocol: the device token is registered for the signed-in user, then
-// the server is asked for queued messages every BackendOptions::pushPollSeconds.
+// the server is asked for queued messages every BackendOptions::pushPollSeconds. A server that says it
+// holds polls open is instead asked again as soon as it answers, each ask waiting there for a message.
 class ProtocolPush : public PushMessaging {
 public:
+    // Seconds an ask may wait on the server for a first message: below the idle limits of common proxies.
+    static constexpr int kWaitSeconds = 25;
+    // An answer with this header comes from a server that holds asks open.
+    static constexpr const char* kWaitHeader = "x-push-wait";
+
     explicit ProtocolPush(ProtocolClient& client);
 
     BackendSubscription OnTokenReceived(std::function<void(const std::string& token)> listener) override;
@@ -24,5 +30,6 @@ private:
     BackendEvent<PushMessage> messageReceived;
     std::string registeredUid;  // the user the token is registered for; empty before
     bool busy = false;          // a registration or fetch is in flight
+    bool serverWaits = false;   // the last answer said the server holds asks open
     double nextAttempt = 0;     // monotonic seconds
 };

@@ -271,8 +271,9 @@ TEST_P(BackendContract, ReferralCreditsFromManyPlayersAtOnceAllCount) {
 TEST_P(BackendContract, IncrementAddsAtomicallyAndCountsAMissingNodeAsZero) {
     Backend& first = Device(0);
     Backend& second = Device(1);
-    SignInAnonymously(0);
-    SignInAnonymously(1);
+    // A player adds to the world total the whole trees its own count has grown by.
+    ExpectOk(first.Database().Set("users/" + SignInAnonymously(0).uid + "/totaltrees", 7));
+    ExpectOk(second.Database().Set("users/" + SignInAnonymously(1).uid + "/totaltrees", 2));
     auto opening = Await(first.Database().Increment("Trees/treecount", 3));
     ASSERT_TRUE(opening->ok()) << opening->error();
     EXPECT_EQ(opening->value().before, 0);
@@ -287,10 +288,10 @@ TEST_P(BackendContract, IncrementAddsAtomicallyAndCountsAMissingNodeAsZero) {
     EXPECT_EQ(std::min(a->value().before, b->value().before), 3);
 
     auto lowered = Await(second.Database().Increment("Trees/treecount", -4));
-    EXPECT_EQ(lowered->value().after, 5);
-    EXPECT_EQ(Read(0, "Trees/treecount"), 5);
+    EXPECT_FALSE(lowered->ok()) << "only the server lowers the total, when an account that added trees goes";
+    EXPECT_EQ(Read(0, "Trees/treecount"), 9);
     EXPECT_FALSE(Await(first.Database().Set("Trees/treecount", 1000))->ok()) << "only increments change the total";
-    EXPECT_EQ(Read(1, "Trees/treecount"), 5);
+    EXPECT_EQ(Read(1, "Trees/treecount"), 9);
 }
 
 TEST_P(BackendContract, LeaderboardOrdersByTreesThenKeyAndCountsRanks) {
