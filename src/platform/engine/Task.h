@@ -13,9 +13,10 @@
 //   `co_await Wait(seconds)`                 play time, which stands still while the app is paused;
 //   `co_await WaitUntilMoment(clock, unix)`  a wall-clock moment of the named Clock, pause or not;
 //   `co_await WaitForAnswer(request)`        a named request: a shared_ptr to anything with done();
-//   `co_await WaitUntil(condition)`          a condition that owns nothing, checked once per frame.
+//   `auto w = WaitUntil(condition); co_await w;`  a condition that owns nothing, checked once per frame;
+//                                            named first, as scripts/check-waits requires.
 // What a wait holds is kept by the engine and released once, so none of them needs care at the
-// call site; scripts/check-waits refuses owning temporaries written inside any co_await.
+// call site; scripts/check-waits refuses lambdas and braced temporaries written inside any co_await.
 // A stopped task is destroyed where it waits: code after that co_await never runs, but the
 // destructors of its locals do, so cleanup belongs in destructors.
 // Write tasks as member or free functions: a lambda coroutine's captures die with the lambda.

@@ -14,8 +14,8 @@
 // every awaiter here owns nothing (it is trivially destructible) and, when the task suspends,
 // copies what the wait needs into the task's TaskState, which releases it exactly once. The forms
 // that would put an owning temporary into the expression fail to compile with a message;
-// scripts/check-waits refuses the ones the compiler cannot see (an owning lambda or braced
-// temporary handed to anything else inside a co_await).
+// scripts/check-waits refuses any lambda or braced temporary written inside a co_await, so a
+// condition is named before its wait: `auto open = WaitUntil([&] { return ready; }); co_await open;`
 
 // Suspends the awaiting task for play time, or for the next frame when `seconds` is not above zero.
 struct TaskWait {

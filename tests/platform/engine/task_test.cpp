@@ -144,7 +144,8 @@ TEST_F(TaskTest, NextFrameResumesOnTheFollowingFrameWhereverTheTaskStarted) {
     // it must not be resumed again in frame 4.
     struct Starter {
         static Task OnFrame(Recorder& r, Recorder& other, std::uint64_t frame) {
-            co_await WaitUntil([&r, frame] { return r.scene()->frameCount() == frame; });
+            auto due = WaitUntil([&r, frame] { return r.scene()->frameCount() == frame; });
+            co_await due;
             other.StartTask(MarkEachFrame(other, 2));
         }
     };
@@ -158,12 +159,14 @@ TEST_F(TaskTest, WaitUntilIsCheckedOncePerFrameAndSkipsWhenAlreadyTrue) {
     int checks = 0;
     struct Gate {
         static Task Run(Recorder& r, bool& open, int& checks) {
-            co_await WaitUntil([&] {
+            auto opened = WaitUntil([&] {
                 ++checks;
                 return open;
             });
+            co_await opened;
             r.Mark("through");
-            co_await WaitUntil([] { return true; });
+            auto already = WaitUntil([] { return true; });
+            co_await already;
             r.Mark("no wait");
         }
     };

@@ -140,7 +140,8 @@ Task AwaitMoment(Scene* scene, const Clock& clock, double unixTime, std::shared_
 }
 
 Task AwaitCondition(Scene* scene, std::shared_ptr<bool> gate, Outcome* outcome) {
-    co_await WaitUntil([&gate] { return *gate; });
+    auto open = WaitUntil([&gate] { return *gate; });
+    co_await open;
     *outcome = {true, scene->frameCount(), ""};
 }
 
