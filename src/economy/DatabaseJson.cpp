@@ -1,6 +1,7 @@
 #include "economy/DatabaseJson.h"
 
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -27,23 +28,11 @@ constexpr int kIntMax = std::numeric_limits<int>::max();
 template <class Record, class Fields>
 OrderedJson WriteRecord(const Record& record, const Fields& fields);
 
-template <class Record>
-void WriteField(OrderedJson& json, const Record& record, const WholeNumberField<Record>& field) {
-    json[field.key] = record.*field.member;
-}
-
-template <class Record>
-void WriteField(OrderedJson& json, const Record& record, const AmountField<Record>& field) {
-    json[field.key] = record.*field.member;
-}
-
-template <class Record>
-void WriteField(OrderedJson& json, const Record& record, const FlagField<Record>& field) {
-    json[field.key] = record.*field.member;
-}
-
-template <class Record>
-void WriteField(OrderedJson& json, const Record& record, const TextField<Record>& field) {
+// Whole numbers, amounts, flags and texts are written as they are held.
+template <class Record, class Field>
+    requires std::same_as<Field, WholeNumberField<Record>> || std::same_as<Field, AmountField<Record>> ||
+             std::same_as<Field, FlagField<Record>> || std::same_as<Field, TextField<Record>>
+void WriteField(OrderedJson& json, const Record& record, const Field& field) {
     json[field.key] = record.*field.member;
 }
 
