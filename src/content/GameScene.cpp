@@ -3,6 +3,8 @@
 #include "content/GameSceneParts.h"
 #include "hub/DataManager.h"
 #include "hub/GameManager.h"
+#include "online/AdController.h"
+#include "rewards/ObjectPool.h"
 #include "economy/GameProcess.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
@@ -67,6 +69,10 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     parts.notification = Service<Notification>(scene, "Notification");
     data->notification = parts.notification;
 
+    parts.ads = Service<AdController>(scene, "AdController");
+    parts.ads->network = services.ads;
+    parts.pool = Service<ObjectPool>(scene, "ObjectPool");
+
     parts.hub = Service<GameManager>(scene, "GameManager");
     parts.hub->configuration = services.configuration;
     parts.hub->store = services.store;
@@ -83,6 +89,8 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     BuildTree(root, parts);
     BuildHeader(root, parts);
     BuildFooter(root, parts);
+    BuildBoosts(root, *popups, parts);
+    BuildFreeRewards(root, *popups, parts, services);
     popups->SetAsLastSibling();
     // The header's counter, not another crystal icon of the scene (the barrier has one).
     hub->crystalLayer = popups;

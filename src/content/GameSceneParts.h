@@ -2,7 +2,12 @@
 
 #include "content/GameServices.h"
 
+class AdController;
+class BoostManager;
 class BranchMilestone;
+class CoinItemPool;
+class GetFreeCoin;
+class ObjectPool;
 class GameManager;
 class InfoScreenCotroller;
 class Node;
@@ -20,6 +25,11 @@ struct GameSceneServices {
     Notification* notification = nullptr;
     SettingPopup* settings = nullptr;
     InfoScreenCotroller* info = nullptr;
+    AdController* ads = nullptr;
+    ObjectPool* pool = nullptr;
+    BoostManager* boosts = nullptr;
+    CoinItemPool* coins = nullptr;
+    GetFreeCoin* freeCoin = nullptr;
 };
 
 // The sky behind everything, with drifting clouds.
@@ -33,3 +43,7 @@ void BuildFooter(Node& root, const GameSceneServices& scene);
 // "Popup Canvas": messages, dialogs, the settings and information screens and the crystal template;
 // it makes the settings and information controllers and records them in scene.
 Node* BuildPopups(Node& root, GameSceneServices& scene, const GameServices& services);
+// The boost service with its main-screen display and its popup; records it in scene.boosts.
+void BuildBoosts(Node& root, Node& popups, GameSceneServices& scene);
+// The free honey-crystal offer and the flying coins; records them in scene.freeCoin and scene.coins.
+void BuildFreeRewards(Node& root, Node& popups, GameSceneServices& scene, const GameServices& services);

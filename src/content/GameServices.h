@@ -2,6 +2,7 @@
 
 #include <string>
 
+class AdNetwork;
 class AudioPlayer;
 class Backend;
 class Clock;
@@ -25,6 +26,8 @@ struct GameServices {
     SystemServices* system = nullptr;
     // Null plays as a device that never has a network.
     Backend* backend = nullptr;
+    // The rewarded videos; null plays as a network that never has a video ready.
+    AdNetwork* ads = nullptr;
     // The address of the quillfern-server the game plays against, whose pages (privacy, terms,
     // about, partner) the game opens; empty with none (embedded or off).
     std::string pagesAddress;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "content/DialogKit.h"
 #include "content/GameSceneParts.h"
 #include "content/Layout.h"
 #include "content/LayoutBox.h"
@@ -49,34 +50,6 @@ constexpr const char* kSwitchLit = "ui/button_green";
 constexpr const char* kSwitchOffLit = "ui/button_orange";
 constexpr const char* kSwitchUnlit = "ui/button_grey";
 
-// Widths of the small questions and of the full screens; heights follow from their rows.
-constexpr float kDialogWidth = 860.0f;
-constexpr float kScreenWidth = 940.0f;
-// Room between the panel's edge and its rows: the panel art's wooden frame and a margin.
-constexpr float kPanelInset = 64.0f;
-// The title ribbon lies over the top of the frame.
-constexpr float kRibbonInset = 20.0f;
-constexpr float kRowSpacing = 28.0f;
-// Extra room between groups of rows.
-constexpr float kGroupGap = 24.0f;
-constexpr float kButtonGap = 80.0f;
-constexpr float kItemGap = 20.0f;
-
-// The close button sits this far inside the panel's top-right corner, within its rounding.
-constexpr float kCloseInset = 16.0f;
-constexpr Vec2 kCloseSize{96.0f, 96.0f};
-// The first row keeps this clear of each side of the top, so that it never runs under the close button.
-constexpr float kHeadingClearance = kCloseInset + kCloseSize.x - kPanelInset + kItemGap;
-
-// The ribbon's least size; it widens with its panel. Its title stays on the band, off the tails.
-constexpr Vec2 kRibbonSize{480.0f, 134.0f};
-constexpr Padding kRibbonBand{80.0f, 18.0f, 80.0f, 36.0f};
-constexpr Vec2 kTitleSize{320.0f, 80.0f};
-// The warning is a ribbon too, taller, with room for three lines on its band: the longest
-// warnings tell what became of an unreadable save.
-constexpr Padding kWarningBand{70.0f, 22.0f, 70.0f, 48.0f};
-constexpr Vec2 kWarningTextSize{880.0f, 150.0f};
-
 // The shipped text of a page: the view it scrolls in, and its type. A paragraph is given room for
 // its lines at a generous mean letter width, so that the renderer never has to shrink it.
 constexpr Vec2 kPageView{812.0f, 1150.0f};
@@ -85,91 +58,6 @@ constexpr float kPageLetterWidth = 0.6f * kPageFontSize;
 constexpr float kPageLineHeight = 1.3f * kPageFontSize;
 constexpr float kParagraphGap = 26.0f;
 constexpr Vec2 kTopMiddle{0.5f, 1.0f};
-
-constexpr Vec2 kWideButton{580.0f, 112.0f};
-constexpr Vec2 kLinkButton{580.0f, 100.0f};
-constexpr Vec2 kAnswerButton{300.0f, 112.0f};
-constexpr Vec2 kSwitchButton{180.0f, 92.0f};
-// A label on a button keeps to its raised face, off the shadow below it.
-constexpr Padding kButtonFace{20.0f, 7.0f, 20.0f, 15.0f};
-
-// A dialog being built: the panel its rows go in, and the parts of its frame that it has.
-struct DialogView {
-    Node* panel = nullptr;
-    // Under the rows, filling the panel: takes the taps on the panel's empty room, which would
-    // otherwise fall through to the dim and close the dialog.
-    Node* backing = nullptr;
-    Button* dim = nullptr;
-    BackHandler* back = nullptr;
-    Image* ribbon = nullptr;
-    Text* title = nullptr;
-    Button* close = nullptr;
-};
-
-// Whether a dialog offers a close button in its corner.
-enum class Closing { ByButton, ByAnswerOnly };
-
-// A dialog: a full-screen dim that takes the taps meant for the screen below, and a panel that
-// pops in, with a title ribbon when it has a title. The dialog itself is the panel's parent.
-DialogView Dialog(Node& canvas, const std::string& name, const std::string& title, Closing closing) {
-    Node* dialog = ViewKit::Group(canvas, name, {}, Layout::kScreen, ViewKit::kCentre);
-    Image* dim = ViewKit::Tint(*dialog, "Dim", Palette::kDim, Layout::kScreen);
-    // Sized by Arrange, to its rows.
-    Image* panel = ViewKit::Sprite(*dialog, "Panel", "ui/panel", {});
-    panel->node()->AddComponent<PopupEntrance>();
-    DialogView view{panel->node()};
-    view.dim = dim->node()->AddComponent<Button>();
-    view.back = dialog->AddComponent<BackHandler>();
-    // Drawn nothing: a node without an image shows no pressed look either.
-    view.backing = ViewKit::Group(*view.panel, "Backing", {});
-    view.backing->AddComponent<Button>();
-    if (!title.empty()) {
-        view.ribbon = ViewKit::Sprite(*view.panel, "Ribbon", "ui/ribbon", kRibbonSize);
-        view.title = ViewKit::OutlinedLabel(*view.ribbon->node(), "Title", title, kTitleSize, 52.0f);
-    }
-    if (closing == Closing::ByButton) {
-        view.close = ViewKit::PushButton(*view.panel, "CloseButton", "ui/button_close", kCloseSize);
-    }
-    dialog->SetActive(false);
-    return view;
-}
-
-// Stacks the rows under the title, puts the close button in the top-right corner and sizes the
-// panel to hold them, at least width wide. The first row is the heading when there is no ribbon.
-void Arrange(const DialogView& dialog, float width, std::vector<LayoutBox> rows) {
-    float top = kPanelInset;
-    if (dialog.ribbon != nullptr) {
-        LayoutBox title = LayoutBox::Of(dialog.title).Fill().Pad(kRibbonBand);
-        rows.insert(rows.begin(), LayoutBox::Of(dialog.ribbon).FillWidth().Holding(title));
-        top = kRibbonInset;
-    }
-    if (dialog.close != nullptr && !rows.empty()) {
-        rows.front() = LayoutBox::Column(0.0f, {rows.front()}).FillWidth().Pad(Padding::Sides(kHeadingClearance, 0.0f));
-    }
-    std::vector<LayoutBox> layers{
-        LayoutBox::Of(*dialog.backing).Fill(),
-        LayoutBox::Column(kRowSpacing, std::move(rows)).Fill().Pad({kPanelInset, top, kPanelInset, kPanelInset})};
-    if (dialog.close != nullptr) {
-        layers.push_back(LayoutBox::Of(dialog.close).Align(Edge::TopRight).Pad(Padding::All(kCloseInset)));
-        // Over every row, for the eye and for the finger.
-        dialog.close->node()->SetAsLastSibling();
-    }
-    LayoutBox::Overlay(std::move(layers)).Fit(*dialog.panel, {width, 0.0f});
-}
-
-// What the dialog's close button, a tap on the dim around the panel and the Back key do; Back
-// differs for a question, whose Back is its No.
-void ClosedBy(const DialogView& dialog, const std::function<void()>& close, std::function<void()> back = {}) {
-    if (dialog.close != nullptr) {
-        dialog.close->onClick.Subscribe(close);
-    }
-    dialog.dim->onClick.Subscribe(close);
-    dialog.back->onBack.Subscribe(back ? std::move(back) : close);
-}
-
-Text* Body(Node& panel, const std::string& name, const std::string& text, Vec2 size, float fontSize) {
-    return ViewKit::Label(panel, name, text, size, fontSize, Palette::kBark);
-}
 
 void BuildWarning(Node& canvas, Notification& notification) {
     // Sized to its text below.

@@ -63,6 +63,7 @@ void GameHarness::Launch() {
     services.audio = audio.get();
     services.system = &system;
     services.backend = &backend;
+    services.ads = &ads;
     services.pagesAddress = pagesAddress;
     services.pagesFolder = std::string(QF_SOURCE_DIR) + "/assets/pages";
     RegisterScenes(*manager, services);

@@ -16,6 +16,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/fake/FakeBackend.h"
 #include "platform/fake/RecordingAudioPlayer.h"
+#include "platform/fake/ScriptedAdNetwork.h"
 #include "platform/fake/RecordingSystemServices.h"
 #include "platform/store/MemoryPreferenceStore.h"
 
@@ -41,6 +42,8 @@ public:
     std::unique_ptr<RecordingAudioPlayer> audio;
     RecordingSystemServices system;
     FakeBackend backend;
+    // Has a video ready unless a test says otherwise; a shown video ends when the test says how.
+    ScriptedAdNetwork ads;
 
     // pagesAddress: the server the game plays against, whose pages it opens; empty for none.
     explicit GameHarness(std::string pagesAddress = "");

@@ -1,0 +1,52 @@
+#include "content/TreeParts.h"
+
+#include <string>
+
+#include "content/Layout.h"
+#include "content/Palette.h"
+#include "content/ViewKit.h"
+#include "platform/engine/Button.h"
+#include "platform/engine/Image.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Text.h"
+#include "production/KitchenController.h"
+#include "world/TrunkController.h"
+
+namespace {
+
+constexpr float kHalfBranch = Layout::kBranchHeight * 0.5f;
+
+}  // namespace
+
+// One branch view: shaft and trunk piece with its branch, the box at the lift's stop, the bird
+// at the fruit, the carriers' group, labels, level button, fairy seat and the guided hints.
+Node* BuildBranchView(Node& parent) {
+    Node* view = ViewKit::Group(parent, "Branch", {}, {Layout::kWidth, Layout::kBranchHeight});
+    ViewKit::Sprite(*view, "Shaft", "lift_shaft", {Layout::kShaftX, kHalfBranch}, {150.0f, Layout::kBranchHeight});
+    Image* trunk = ViewKit::Sprite(*view, "trunk", "trunk_0", {Layout::kTrunkX, kHalfBranch}, Layout::kTrunkSize);
+    trunk->node()->AddComponent<TrunkController>();
+    ViewKit::Sprite(*trunk->node(), "branch", "branch_0", Layout::kBranchOffset, Layout::kBranchSize);
+
+    auto* kitchen = view->AddComponent<KitchenController>();
+    kitchen->gatheringPoint = Marker(*view, "GatheringPoint", {Layout::kBoxX + 60.0f, Layout::kWalkY});
+    kitchen->exploitedPoint = Marker(*view, "ExploitedPoint", {Layout::kFruitX, Layout::kWalkY});
+    kitchen->Box = ViewKit::Sprite(*view, "Box", "branch_box_empty", {Layout::kBoxX - 10.0f, Layout::kWalkY + 40.0f},
+                                   {96.0f, 88.0f});
+    kitchen->cashText = ViewKit::OutlinedLabel(*view, "CashText", "0", {Layout::kBoxX - 10.0f, Layout::kWalkY + 106.0f},
+                                               {200.0f, 44.0f}, 32.0f);
+    ViewKit::Sprite(*view, "BirdBox", "basket_empty", {Layout::kFruitX - 40.0f, Layout::kWalkY + 28.0f}, {84.0f, 70.0f});
+    ViewKit::Figure(*view, "Bird", "bird", "idle", {Layout::kFruitX + 64.0f, Layout::kWalkY - 6.0f}, {110.0f, 110.0f});
+    ViewKit::Group(*view, "KitchenGroup", {});
+
+    Image* badge = ViewKit::Sprite(*view, "BranchBadge", "ui/button_round", {Layout::kTrunkX, 64.0f}, {78.0f, 78.0f});
+    kitchen->BrunchNo = ViewKit::OutlinedLabel(*badge->node(), "BrunchNo", "1", {0.0f, 3.0f}, {70.0f, 60.0f}, 38.0f);
+    Image* flag = ViewKit::Sprite(*view, "Flag", "milestone_flag", {Layout::kTrunkX + 78.0f, 92.0f}, {48.0f, 64.0f});
+    flag->node()->SetActive(false);
+    kitchen->flag = flag->node();
+
+    kitchen->levelText = LevelButton(*view, {760.0f, 46.0f});
+    kitchen->managerController = ManagerSlot(*view, {990.0f, 70.0f});
+    kitchen->tutorial_2 = Hint(*view, "Tutorial_2", {760.0f, Layout::kWalkY + 120.0f}, "Tap!");
+    kitchen->tutorial_5 = Hint(*view, "Tutorial_5", {990.0f, 190.0f}, "Hire");
+    return view;
+}

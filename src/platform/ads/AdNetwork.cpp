@@ -1,0 +1,3 @@
+#include "platform/ads/AdNetwork.h"
+
+AdNetwork::~AdNetwork() = default;
