@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "managers/BoostController.h"
 #include "platform/engine/Controller.h"
 
 class Node;
@@ -15,6 +16,8 @@ public:
     // The hub's id of the assigned fairy; set before ManagerAssign, 0 while the slot is empty.
     int profileId = 0;
     bool hasManager = false;
+    // The station's multipliers, which the fairy's skill raises; set by the station.
+    BoostController* boostController = nullptr;
     // Set by the station: starts its work loop.
     std::function<void()> managerAssign;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "economy/ElevatorProperties.h"
+#include "managers/BoostController.h"
 #include "platform/engine/Controller.h"
 
 class KitchenController;
@@ -20,6 +21,8 @@ public:
     // The saved lift of the world being played, read through the hub each time.
     ElevatorData* elevatorData() const;
     ElevatorProperties elevatorProperties;
+    // The station's skill multipliers, written by its fairy's slot.
+    BoostController boostController;
     // The production chain's own branch list, so branches added later are seen.
     const std::vector<KitchenController*>* kitchenController = nullptr;
     ManagerController* managerController = nullptr;   // wired by the scene builder

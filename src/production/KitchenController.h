@@ -3,6 +3,7 @@
 #include <string>
 
 #include "economy/KitchenProperties.h"
+#include "managers/BoostController.h"
 #include "platform/engine/Controller.h"
 
 class Image;
@@ -19,6 +20,8 @@ public:
     // The saved branch at that floor, read through the hub each time; nullptr when there is none.
     KitchenData* kitchenData() const;
     KitchenProperties kitchenProperties;
+    // The station's skill multipliers, written by its fairy's slot.
+    BoostController boostController;
     // From the box to the fruit, in scene units.
     float distance = 0.0f;
     ManagerController* managerController = nullptr;   // wired in the branch template

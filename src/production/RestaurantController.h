@@ -1,6 +1,7 @@
 #pragma once
 
 #include "economy/RestaurantProperties.h"
+#include "managers/BoostController.h"
 #include "platform/engine/Controller.h"
 
 class ManagerController;
@@ -14,6 +15,8 @@ public:
     // The saved silo of the world being played, read through the hub each time.
     RestaurantData* restaurantData() const;
     RestaurantProperties restaurantProperties;
+    // The station's skill multipliers, written by its fairy's slot.
+    BoostController boostController;
     ManagerController* managerController = nullptr;   // wired by the scene builder
 
     // The lift's pile, where sellers load, and the counter, where they sell.
