@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/DeveloperCommands.h"
 #include "content/GameSceneParts.h"
 #include "hub/DataManager.h"
 #include "hub/GameManager.h"
@@ -78,6 +79,7 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     parts.hub->store = services.store;
     parts.hub->backend = services.backend;
     parts.chain = Service<ProductionChain>(scene, "ProductionChain");
+    Service<DeveloperCommands>(scene, "DeveloperCommands");
     WireHub(*parts.hub, parts);
 
     Node& root = scene.root();

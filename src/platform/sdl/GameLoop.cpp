@@ -6,6 +6,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/PlayTime.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/ScriptCommandHandler.h"
 #include "platform/sdl/SdlVideo.h"
 #include "platform/system/SystemServices.h"
 
@@ -304,7 +305,24 @@ void GameLoop::RunScript() {
                 UpdatePause();
                 break;
             case ScriptStep::Action::Quit: RequestQuit(); break;
+            case ScriptStep::Action::Developer: RunDeveloperCommand(step); break;
         }
+    }
+}
+
+void GameLoop::RunDeveloperCommand(const ScriptStep& step) {
+    Scene* active = scenes.activeScene();
+    auto* handler = active ? active->FindObjectOfType<ScriptCommandHandler>() : nullptr;
+    if (handler == nullptr) {
+        Log::Get().warn("Script line {0}: the scene \"{1}\" takes no developer command", step.line,
+                        active ? active->name() : std::string("(none)"));
+        return;
+    }
+    std::string problem = handler->Run(step.argument);
+    if (problem.empty()) {
+        Log::Get().info("Script line {0}: dev {1}", step.line, step.argument);
+    } else {
+        Log::Get().warn("Script line {0}: dev {1}: {2}", step.line, step.argument, problem);
     }
 }
 

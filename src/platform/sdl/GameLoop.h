@@ -79,6 +79,7 @@ private:
     void HandleWindow(const SDL_WindowEvent& window);
     void RunScript();
     void Tap(const ScriptStep& step);
+    void RunDeveloperCommand(const ScriptStep& step);
     void Swipe(SwipeDirection direction);
     void UpdatePause();
     // Draws the active scene and true, unless it would look as the last frame did (and always is

@@ -55,6 +55,14 @@ std::optional<ScriptStep> ReadStep(const std::string& line, int number, std::str
         }
         return step;
     }
+    if (command == "dev") {
+        if (argument.empty()) {
+            problem = "dev needs a command";
+            return std::nullopt;
+        }
+        step.action = ScriptStep::Action::Developer;
+        return step;
+    }
     if (command == "swipe") {
         if (argument != "left" && argument != "right") {
             problem = "swipe takes left or right";

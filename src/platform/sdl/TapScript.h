@@ -6,18 +6,19 @@
 
 // One timed step of a scripted session.
 struct ScriptStep {
-    enum class Action { Tap, Swipe, Pause, Resume, Quit };
+    enum class Action { Tap, Swipe, Pause, Resume, Quit, Developer };
 
     double time = 0.0;     // seconds of play after start
     Action action = Action::Tap;
-    std::string argument;  // Tap: a node name or path; Swipe: "left" or "right"
+    std::string argument;  // Tap: a node name or path; Swipe: "left" or "right"; Developer: the command
     int line = 0;          // where it was written, for messages
 
     bool operator==(const ScriptStep&) const = default;
 };
 
 // A plain-text session for demos and tests, one step a line: "<seconds> tap <node name or path>",
-// "<seconds> swipe left|right", "<seconds> pause", "<seconds> resume", "<seconds> quit".
+// "<seconds> swipe left|right", "<seconds> pause", "<seconds> resume", "<seconds> quit", and
+// "<seconds> dev <command>" for the developer commands a scene offers (ScriptCommandHandler).
 // Blank lines and lines starting with # are skipped. Steps run in time order, ties as written.
 class TapScript {
 public:

@@ -18,12 +18,14 @@ TEST(TapScript, ReadsStepsInTimeOrderWithTiesAsWritten) {
         "2 swipe left\r\n"
         "12 pause\n"
         "13 resume\n"
-        "14 quit\n",
+        "14 quit\n"
+        "3 dev hire kitchen 0 2\n",
         &error);
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(script->allSteps(), (std::vector<ScriptStep>{
         {2.0, Action::Tap, "Wake Up", 4},
         {2.0, Action::Swipe, "left", 5},
+        {3.0, Action::Developer, "hire kitchen 0 2", 9},
         {9.5, Action::Tap, "Popup Canvas/Close", 3},
         {12.0, Action::Pause, "", 6},
         {13.0, Action::Resume, "", 7},
@@ -64,7 +66,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, TapScriptErrors, testing::Values(
     BadLine{"2 swipe up", "line 2: swipe takes left or right"},
     BadLine{"2 quit now", "line 2: quit takes nothing after it"},
     BadLine{"2 jump A", "line 2: unknown command \"jump\""},
-    BadLine{"2", "line 2: a time needs a command after it"}));
+    BadLine{"2", "line 2: a time needs a command after it"},
+    BadLine{"2 dev", "line 2: dev needs a command"}));
 
 TEST(TapScript, AMissingFileIsReported) {
     std::string error;
