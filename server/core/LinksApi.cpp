@@ -27,13 +27,13 @@ const char* const kPageStyle =
     "color:#fff;font-weight:bold;font-size:1.3em;text-decoration:none;box-shadow:0 5px 0 #3c7f24}\n"
     "</style>\n";
 
-std::string PageStart(const std::string& title) {
+}  // namespace
+
+std::string LinksApi::PageStart(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           LinksApi::EscapeHtml(title) + "</title>\n" + kPageStyle;
+           EscapeHtml(title) + "</title>\n" + kPageStyle;
 }
-
-}  // namespace
 
 std::string LinksApi::EscapeHtml(const std::string& text) {
     std::string out;

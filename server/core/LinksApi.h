@@ -17,6 +17,8 @@ public:
     static Response Page(const ServiceContext& ctx, const std::string& rawQuery);
     // Escapes text for HTML element content and quoted attributes.
     static std::string EscapeHtml(const std::string& text);
+    // The head of a page in the game's colours, up to its title and style; the caller closes the head.
+    static std::string PageStart(const std::string& title);
 };
 
 }  // namespace qf::server

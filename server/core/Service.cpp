@@ -18,6 +18,7 @@
 #include "server/core/DatabaseApi.h"
 #include "server/core/GameAccountsApi.h"
 #include "server/core/JsonBody.h"
+#include "server/core/GamePages.h"
 #include "server/core/LinksApi.h"
 #include "server/core/PushApi.h"
 #include "server/core/RateLimiter.h"
@@ -152,6 +153,9 @@ Response Service::Dispatch(const ServiceContext& ctx, const Request& request, co
         return LinksApi::Follow(ctx, code.value_or(""));
     }
     if (method == "GET" && path == "/play") return LinksApi::Page(ctx, rawQuery);
+    if (method == "GET") {
+        if (auto page = GamePages::Page(path)) return *page;
+    }
 
     auto query = Url::ParseQuery(rawQuery);
     if (!query) return Reply::Error(400, "the query has a broken escape");

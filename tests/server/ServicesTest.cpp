@@ -1,4 +1,9 @@
+#include <fstream>
+#include <iterator>
+
 #include "server/TestBackend.h"
+#include "server/core/GamePages.h"
+#include "server/core/LinksApi.h"
 #include "server/core/AnalyticsApi.h"
 #include "server/core/ConfigApi.h"
 #include "server/core/PushApi.h"
@@ -77,6 +82,28 @@ TEST_P(ServicesTest, WebPageShowsTheWorldTotalAndOpensTheGame) {
     EXPECT_EQ(hostile.raw.body.find("<script>"), std::string::npos);
     EXPECT_NE(hostile.raw.body.find("href=\"quillfern://play?%22%3E%3Cscript%3E\""), std::string::npos);
     EXPECT_NE(backend->Call("GET", "/play?a/b").raw.body.find("href=\"quillfern://play\""), std::string::npos);
+}
+
+TEST_P(ServicesTest, TheGamesPagesAreServedWithTheTextTheGameShips) {
+    for (const char* name : {"privacy", "terms", "about", "partner"}) {
+        std::ifstream file(std::string(QF_SOURCE_DIR) + "/assets/pages/" + name + ".txt", std::ios::binary);
+        std::string shipped((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(shipped.empty()) << name;
+        auto built = qf::server::GamePages::Text(name);
+        ASSERT_TRUE(built) << name;
+        EXPECT_EQ(*built, shipped) << name;
+
+        Answer page = backend->Call("GET", std::string("/") + name);
+        EXPECT_EQ(page.status, 200) << name;
+        EXPECT_EQ(page.raw.headers["content-type"].rfind("text/html", 0), 0u) << name;
+        // Every paragraph arrives whole, each in its own element and escaped.
+        std::string firstParagraph = shipped.substr(0, shipped.find("\n\n"));
+        EXPECT_NE(page.raw.body.find("<p>" + qf::server::LinksApi::EscapeHtml(firstParagraph) + "</p>"),
+                  std::string::npos) << name;
+        EXPECT_NE(page.raw.body.find("href=\"/terms\""), std::string::npos) << name;
+    }
+    EXPECT_EQ(backend->Call("GET", "/privacy/../terms").status, 404);
+    EXPECT_EQ(backend->Call("GET", "/imprint").status, 404);
 }
 
 TEST_P(ServicesTest, AnalyticsEventsAreStoredAndReportedByEventAndDay) {

@@ -1,0 +1,20 @@
+# Writes OUTPUT, a C++ file holding the text of every page file given in PAGES (name.txt, parted
+# by "|"), so that
+# the server serves the very text the game ships, with no folder to find at run time.
+set(body "// Made by the build from assets/pages; edit those files, not this one.\n")
+string(APPEND body "#include \"server/core/GamePages.h\"\n\nnamespace qf::server {\n\n")
+string(APPEND body "std::optional<std::string_view> GamePages::Text(std::string_view name) {\n")
+string(REPLACE "|" ";" PAGES "${PAGES}")
+foreach(page ${PAGES})
+  get_filename_component(name ${page} NAME_WE)
+  file(READ ${page} text)
+  string(FIND "${text}" ")qfpage\"" clash)
+  if(NOT clash EQUAL -1)
+    message(FATAL_ERROR "${page} holds the text that ends a page literal")
+  endif()
+  string(APPEND body "    if (name == \"${name}\") return std::string_view(R\"qfpage(${text})qfpage\");\n")
+endforeach()
+string(APPEND body "    return std::nullopt;\n}\n\n}  // namespace qf::server\n")
+file(WRITE ${OUTPUT}.new "${body}")
+file(COPY_FILE ${OUTPUT}.new ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.new)
