@@ -1,5 +1,5 @@
 // The game's logic alone, without drawing: one frame of the real "Game" scene on fake providers,
-// for a grown world whose every branch has a fairy at work.
+// for a grown world whose every station has a fairy at work: carriers, the lift and the sellers all moving.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -84,6 +84,13 @@ private:
             fairy.assign = true;
             fairy.location = Location::Kitchen;
             fairy.kitchenFloor = floor;
+            world.profile.push_back(fairy);
+        }
+        // The lift and the silo run by themselves too, so that fruit moves the whole way.
+        for (Location station : {Location::Elevator, Location::Restaurant}) {
+            ManagerProfile fairy;
+            fairy.assign = true;
+            fairy.location = station;
             world.profile.push_back(fairy);
         }
         std::optional<std::string> text = DatabaseJson::ToText(database, &error);

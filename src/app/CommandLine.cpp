@@ -11,6 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/ads/HouseAdNetwork.h"
 #include "platform/sdl/SdlVideo.h"
 
 namespace {
@@ -54,11 +55,20 @@ bool ReadSize(const std::string& text, int& width, int& height) {
            height >= SdlVideo::kSmallestHeight && height <= kLargestSide;
 }
 
+// The whole text is one finite number.
+bool ReadNumber(const std::string& text, double& value) {
+    const char* end = text.data() + text.size();
+    auto [after, problem] = std::from_chars(text.data(), end, value);
+    return problem == std::errc() && after == end && std::isfinite(value);
+}
+
 }  // namespace
 
 std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCode) {
     CommandLine options;
     std::string size;
+    std::string adSeconds;
+    std::string adFill;
     CLI::App app{"quillfern: the idle tree game in which playing plants real trees"};
     app.add_option("--data-dir", options.dataDir, "Folder of the saved game and settings (default: the user's data folder)");
     app.add_option("--size", size,
@@ -74,6 +84,10 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
     app.add_option("--font", options.font, "Font file for body text (default: DejaVu Sans through fontconfig); titles, buttons and counters keep the display face");
     app.add_option("--bold-font", options.boldFont, "Font file for bold body text (default: DejaVu Sans Bold)");
     app.add_option("--log-level", options.logLevel, LogLevelList() + " (default info)");
+    app.add_option("--ad-seconds", adSeconds, "Seconds a rewarded video of the house ad network plays before it pays (default 5)")
+        ->type_name("N");
+    app.add_option("--ad-fill", adFill, "The share of asks for a rewarded video that find one, from 0 to 1 (default 1)")
+        ->type_name("F");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& problem) {
@@ -92,6 +106,15 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
     }
     if (std::find(kLogLevels.begin(), kLogLevels.end(), options.logLevel) == kLogLevels.end()) {
         return refuse("--log-level takes " + LogLevelList() + "; got \"" + options.logLevel + "\"");
+    }
+    if (!adSeconds.empty() && (!ReadNumber(adSeconds, options.adSeconds) || options.adSeconds <= 0.0 ||
+                               options.adSeconds > HouseAdNetwork::kLongestClipSeconds)) {
+        return refuse("--ad-seconds takes a number of seconds above 0 and at most " +
+                      std::to_string(static_cast<int>(HouseAdNetwork::kLongestClipSeconds)) + "; got \"" + adSeconds +
+                      "\"");
+    }
+    if (!adFill.empty() && (!ReadNumber(adFill, options.adFill) || options.adFill < 0.0 || options.adFill > 1.0)) {
+        return refuse("--ad-fill takes a share from 0 (never a video) to 1 (always one); got \"" + adFill + "\"");
     }
     if (!options.screenshot.empty() && !EndsWithScreenshotExtension(options.screenshot)) {
         return refuse("--screenshot writes a PNG picture: give a file name ending in " +

@@ -19,6 +19,9 @@ struct CommandLine {
     std::string font;
     std::string boldFont;
     std::string logLevel = "info";
+    // The house ad network: seconds a rewarded clip plays, and the share of asks that find one.
+    double adSeconds = 5.0;
+    double adFill = 1.0;
 
     // Reads the arguments. Nothing with *exitCode set when the program should stop now: 0 after
     // --help, 1 after a message about a bad argument (both already printed).

@@ -13,6 +13,7 @@
 #include "app/StartupProbe.h"
 #include "content/Scenes.h"
 #include "economy/Configuration.h"
+#include "platform/ads/HouseAdNetwork.h"
 #include "platform/analytics/FanOutAnalyticsProvider.h"
 #include "platform/analytics/JsonLinesAnalyticsProvider.h"
 #include "platform/art/FigureLibrary.h"
@@ -132,6 +133,8 @@ int main(int argc, char** argv) {
     SdlSystemServices system(!options->headless);
     RealClock clock;
     Random random;
+    // Made before the scenes and freed after them: a clip on screen belongs to a scene.
+    HouseAdNetwork ads({options->adSeconds, options->adFill});
 
     GameServices services;
     services.configuration = &*configuration;
@@ -142,6 +145,7 @@ int main(int argc, char** argv) {
     services.audio = audio.get();
     services.system = &system;
     services.backend = backend.get();
+    services.ads = &ads;
     services.pagesAddress = StartupProbe::IsHttpBackend(options->backend) ? options->backend : "";
     services.pagesFolder = (assets / "pages").string();
 

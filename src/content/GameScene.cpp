@@ -1,5 +1,6 @@
 #include "content/GameScene.h"
 
+#include "content/AdClipView.h"
 #include "content/DeveloperCommands.h"
 #include "content/GameSceneParts.h"
 #include "hub/DataManager.h"
@@ -93,6 +94,7 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     BuildFooter(root, parts);
     BuildBoosts(root, *popups, parts);
     BuildFreeRewards(root, *popups, parts, services);
+    BuildAdClip(root, services.ads);
     popups->SetAsLastSibling();
     // The header's counter, not another crystal icon of the scene (the barrier has one).
     hub->crystalLayer = popups;

@@ -1,10 +1,12 @@
 #include "content/TreeParts.h"
 
+#include <cstddef>
 #include <string>
 
 #include "content/Layout.h"
 #include "content/Palette.h"
 #include "content/ViewKit.h"
+#include "platform/engine/Animator.h"
 #include "platform/engine/Button.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
@@ -12,33 +14,85 @@
 #include "production/ElevatorController.h"
 #include "production/ProductionChain.h"
 
-// The lift cabin at home in the shaft, with the monkey, the fruit it carries and its load text.
+namespace {
+
+// The cabin's pictures are drawn in their own units (190 x 230, the floor 10 above the bottom),
+// in which the fruit fills up to ElevatorController::kFullFillHeight; the cabin is drawn smaller
+// so that it fits the shaft.
+constexpr Vec2 kCabinArt{190.0f, 230.0f};
+constexpr Vec2 kCabinSize{150.0f, 182.0f};
+constexpr float kCabinArtScale = kCabinSize.x / kCabinArt.x;
+constexpr float kCabinFloorY = 10.0f - kCabinArt.y * 0.5f;
+constexpr float kFillWidth = 150.0f;
+
+// The loading bar above the cabin, over its load text.
+constexpr Vec2 kProgressPlace{0.0f, 146.0f};
+constexpr Vec2 kProgressSize{160.0f, 30.0f};
+
+// Three arrows along the top of the level button: 1, 10 and 50 affordable levels.
+void LevelUpArrows(Node& button, ElevatorController& elevator) {
+    for (std::size_t i = 0; i < elevator.levelUp.size(); ++i) {
+        float x = -40.0f + 40.0f * static_cast<float>(i);
+        Image* arrow = ViewKit::Sprite(button, "LevelUp" + std::to_string(i), "icons/upgrade", {x, 52.0f},
+                                       {36.0f, 36.0f});
+        arrow->node()->SetActive(false);
+        elevator.levelUp[i] = arrow->node();
+    }
+}
+
+}  // namespace
+
+// The lift cabin at home in the shaft, with the monkey, the fruit it carries, its load text and
+// the loading bar that rides along with it. A tap on the cabin starts a trip.
 void BuildLift(Node& content, ProductionChain& chain) {
     Node* lift = ViewKit::Group(content, "Lift", {});
     auto* elevator = lift->AddComponent<ElevatorController>();
     elevator->kitchenController = &chain.kitchenController;
     chain.elevator = elevator;
-    Marker(*lift, "CabinPoint", Layout::kCabinHome);
-    Node* cabin = ViewKit::Group(*lift, "Cabin", Layout::kCabinHome, {150.0f, 182.0f}, ViewKit::kCentre);
-    ViewKit::Sprite(*cabin, "Back", "lift_cabin_back", {}, {150.0f, 182.0f});
-    ViewKit::Figure(*cabin, "Monkey", "monkey", "idle_basket_empty", {0.0f, -71.0f}, {130.0f, 130.0f});
-    Image* fill = ViewKit::Sprite(*cabin, "ProductFill", "lift_cabin_fill", {0.0f, -70.0f}, {118.0f, 0.0f});
-    fill->node()->SetPivot({0.5f, 0.0f});
-    ViewKit::Sprite(*cabin, "Front", "lift_cabin_front", {}, {150.0f, 182.0f});
-    ViewKit::OutlinedLabel(*cabin, "CabinText", "", {0.0f, 110.0f}, {180.0f, 40.0f}, 30.0f);
+    elevator->cabinPoint = Marker(*lift, "CabinPoint", Layout::kCabinHome);
+
+    Node* cabin = ViewKit::Group(*lift, "Cabin", Layout::kCabinHome, kCabinSize, ViewKit::kCentre);
+    elevator->targetCabin = cabin;
+    Node* art = ViewKit::Group(*cabin, "CabinArt", {}, kCabinArt, ViewKit::kCentre);
+    art->SetLocalScale(kCabinArtScale);
+    ViewKit::Sprite(*art, "Back", "lift_cabin_back", {}, kCabinArt);
+    Node* monkey = ViewKit::Figure(*art, "Monkey", "monkey", "idle_basket_empty", {0.0f, kCabinFloorY + 15.0f},
+                                   {165.0f, 165.0f});
+    elevator->animator = monkey->GetComponent<Animator>();
+    Image* fill = ViewKit::Sprite(*art, "ProductFill", "lift_cabin_fill", {0.0f, kCabinFloorY}, {kFillWidth, 0.0f});
+    fill->node()->SetPivot(ViewKit::kFeet);
+    elevator->productFill = fill->node();
+    ViewKit::Sprite(*art, "Front", "lift_cabin_front", {}, kCabinArt);
+
+    elevator->cabinText = ViewKit::OutlinedLabel(*cabin, "CabinText", "0", {0.0f, 110.0f}, {180.0f, 40.0f}, 30.0f);
+    Image* frame = ViewKit::Sprite(*cabin, "Progress", "ui/progress_frame", kProgressPlace, kProgressSize);
+    Image* bar = ViewKit::Sprite(*frame->node(), "ProcessFill", "ui/progress_fill", {},
+                                 {kProgressSize.x - 8.0f, kProgressSize.y - 8.0f});
+    bar->fillAmount = 0.0f;
+    frame->node()->SetActive(false);
+    elevator->progress = frame->node();
+    elevator->processFill = bar;
+
+    auto* tap = cabin->AddComponent<Button>();
+    tap->onClick.Subscribe(*elevator, [elevator] {
+        elevator->ClickOnMonkey();
+        elevator->StartTransport();
+    });
 }
 
-// The lift's pile at the foot of the shaft, its level button, its fairy seat and the hints that
-// point at the lift and at the silo.
+// The lift's pile at the foot of the shaft, its level button with the level-up arrows, its fairy
+// seat and the hints that point at the lift and at the silo.
 void BuildLiftPanels(Node& base, ProductionChain& chain) {
+    ElevatorController& elevator = *chain.elevator;
     Node* pile = ViewKit::Group(base, "LiftPile", {});
     Image* fruit = ViewKit::Sprite(*pile, "FruitImage", "fruit_pile", {262.0f, 214.0f}, {150.0f, 89.0f});
     // On the pile, so that an empty pile shows no number either.
     Text* pileText = ViewKit::OutlinedLabel(*fruit->node(), "PileText", "0", {0.0f, 70.0f}, {200.0f, 44.0f}, 32.0f);
-    chain.elevator->fruitImage = fruit->node();
-    chain.elevator->cashText = pileText;
-    chain.elevator->levelText = LevelButton(base, {220.0f, 96.0f});
-    chain.elevator->managerController = ManagerSlot(base, {74.0f, 96.0f});
-    chain.elevator->tutorial_3 = Hint(base, "Tutorial_3", {Layout::kShaftX, 440.0f}, "Tap!");
-    chain.elevator->tutorial_4 = Hint(base, "Tutorial_4", {840.0f, 560.0f}, "Tap!");
+    elevator.fruitImage = fruit->node();
+    elevator.cashText = pileText;
+    elevator.levelText = LevelButton(base, {220.0f, 96.0f});
+    LevelUpArrows(*elevator.levelText->node()->parent(), elevator);
+    elevator.managerController = ManagerSlot(base, {74.0f, 96.0f}, {281.0f, 4.0f});
+    elevator.tutorial_3 = Hint(base, "Tutorial_3", {Layout::kShaftX, 440.0f}, "Tap!");
+    elevator.tutorial_4 = Hint(base, "Tutorial_4", {840.0f, 560.0f}, "Tap!");
 }

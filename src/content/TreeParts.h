@@ -17,8 +17,10 @@ Node* Hint(Node& parent, const std::string& name, Vec2 position, const std::stri
 Text* LevelButton(Node& parent, Vec2 position);
 // An empty point that marks where walkers go.
 Node* Marker(Node& parent, const std::string& name, Vec2 position);
-// An empty fairy seat, and the fairy shown once one is assigned.
-ManagerController* ManagerSlot(Node& parent, Vec2 position);
+// An empty fairy seat; once a fairy is assigned, its figure on the seat, and its skill button with
+// the countdown on it where the station has room, placed from the seat's centre (by default on
+// its lower left).
+ManagerController* ManagerSlot(Node& parent, Vec2 position, Vec2 skillPosition = {-94.0f, -28.0f});
 
 // One branch view: shaft and trunk piece with its branch, the box at the lift's stop, the bird
 // at the fruit, the carriers' group, labels, level button, fairy seat and the guided hints.

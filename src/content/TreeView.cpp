@@ -38,6 +38,8 @@ Node* BuildTreeBase(Node& kitchenContent, ProductionChain& chain) {
 
     BuildSilo(*base, chain);
     BuildLiftPanels(*base, chain);
+    // The lift shows the hint that points at the silo; the silo's first dispatch puts it away.
+    chain.restaurant->tutorial_4 = chain.elevator->tutorial_4;
     return base;
 }
 

@@ -1,15 +1,48 @@
 #include "production/ElevatorController.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "economy/Database.h"
-#include "hub/GameManager.h"
+#include "economy/Enums.h"
 #include "economy/GameProcess.h"
 #include "economy/GameUtilities.h"
+#include "hub/GameManager.h"
+#include "managers/ManagerController.h"
+#include "platform/engine/Animator.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/PlayTime.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/TaskWaits.h"
 #include "platform/engine/Text.h"
+#include "production/KitchenController.h"
+#include "production/SceneScale.h"
+#include "shell/Tracking.h"
+
+namespace {
+
+// Guided steps: tap a branch, tap the lift, tap the silo.
+constexpr int kBranchStep = 2;
+constexpr int kLiftStep = 3;
+constexpr int kSiloStep = 4;
+
+constexpr const char* kEmptyBasket = "idle_basket_empty";
+constexpr const char* kFullBasket = "idle_basket_full";
+
+// The level-up arrows appear above these numbers of affordable levels.
+constexpr std::array<int, 3> kLevelUpAbove{0, 9, 49};
+
+void Show(Node* node, bool visible) {
+    if (node != nullptr) {
+        node->SetActive(visible);
+    }
+}
+
+}  // namespace
 
 ElevatorData* ElevatorController::elevatorData() const {
     GameManager* hub = GameManager::TryInstance();
@@ -22,32 +55,267 @@ void ElevatorController::Initialize() {
         Log::Get().error("The lift was initialised without its saved record");
         return;
     }
-    int branches = kitchenController ? static_cast<int>(kitchenController->size()) : 0;
-    elevatorProperties = GameProcess::Instance().GetElevatorProperties(
-        kSceneUnitsPerBranch * static_cast<float>(std::max(branches, 1)), record->level);
+    if (managerController != nullptr) {
+        managerController->managerAssign = [this] { StartTransport(); };
+        managerController->boostController = &boostController;
+    }
+    if (!listening) {
+        GameManager::Instance().onCashChange.Subscribe(*this, [this](double cash) { OnCashChange(cash); });
+        listening = true;
+    }
+    ComputeProperties(record->level);
     if (cashText != nullptr) {
         GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
     }
-    if (fruitImage != nullptr) {
-        fruitImage->SetActive(record->cash > 0.0);
+    Show(fruitImage, record->cash > 0.0);
+    ShowLevel();
+    boostController.Refresh();
+    FillProduct(0.0f);
+    Show(tutorial_3, !GameManager::IsDoneTutorial(kLiftStep) && GameManager::IsDoneTutorial(kBranchStep));
+    Show(tutorial_4, !GameManager::IsDoneTutorial(kSiloStep) && GameManager::IsDoneTutorial(kLiftStep));
+}
+
+void ElevatorController::Upgrade() {
+    const ElevatorData* record = elevatorData();
+    if (record == nullptr) {
+        Log::Get().error("The lift was upgraded without its saved record");
+        return;
     }
-    if (levelText != nullptr) {
-        GameUtilities::String::ToText(*levelText, std::to_string(record->level));
+    ComputeProperties(record->level);
+    ShowLevel();
+}
+
+void ElevatorController::StartTransport() {
+    if (branchCount() == 0 || transporting) {
+        return;
     }
-    if (tutorial_3 != nullptr) {
-        tutorial_3->SetActive(!GameManager::IsDoneTutorial(3) && GameManager::IsDoneTutorial(2));
-    }
-    if (tutorial_4 != nullptr) {
-        tutorial_4->SetActive(!GameManager::IsDoneTutorial(4) && GameManager::IsDoneTutorial(3));
+    transporting = true;
+    StartTask(Transport());
+    if (!GameManager::IsDoneTutorial(kLiftStep) && GameManager::IsDoneTutorial(kBranchStep)) {
+        GameManager::TutorialDone(kLiftStep);
+        Show(tutorial_3, false);
+        Tracking::Instance().Tutorial_Done("Step3");
     }
 }
+
+Task ElevatorController::Transport() {
+    do {
+        std::uint64_t began = scene() != nullptr ? scene()->frameCount() : 0;
+        co_await Trip();
+        // A trip that took no frame (a branch just added, not yet stacked into the tree, seems to
+        // be level with the cabin) must not make a fairy's trips spin within one frame.
+        if (scene() == nullptr || scene()->frameCount() == began) {
+            co_await NextFrame();
+        }
+    } while (managerController != nullptr && managerController->hasManager);
+    transporting = false;
+}
+
+// Loading time comes from the box at arrival; the amount taken from the box at the end.
+Task ElevatorController::Trip() {
+    RefreshTransportData();
+    movementSpeed = TripSpeed();
+    for (std::size_t i = 0; i < branchCount(); ++i) {
+        co_await RideUpTo(i);
+        KitchenController* branch = (*kitchenController)[i];
+        const KitchenData* box = branch->kitchenData();
+        cashBeforeTransfer = box != nullptr ? box->cash : 0.0;
+        if (cashBeforeTransfer <= 0.0) {
+            continue;
+        }
+        transferDuration =
+            static_cast<float>(std::min(cashBeforeTransfer, Capacity() - totalCashTransport) / TransferSpeed());
+        co_await RunProgress();
+
+        box = branch->kitchenData();
+        cashAfterTransfer = box != nullptr ? box->cash : 0.0;
+        double capacity = Capacity();
+        double take = cashAfterTransfer + totalCashTransport > capacity ? capacity - totalCashTransport
+                                                                        : cashAfterTransfer;
+        branch->SetCash(-take);
+        totalCashTransport = std::min(cashAfterTransfer + totalCashTransport, capacity);
+        FillProduct(static_cast<float>(totalCashTransport / capacity));
+        if (cabinText != nullptr) {
+            GameUtilities::String::ToText(*cabinText, GameUtilities::Currencies::Convert(totalCashTransport));
+        }
+        PlayMonkey(kFullBasket);
+        if (totalCashTransport == Capacity()) {
+            break;
+        }
+    }
+
+    // A skill that started on the way up applies to the way down.
+    movementSpeed = TripSpeed();
+    co_await RideHome();
+    if (totalCashTransport > 0.0) {
+        transferDuration = static_cast<float>(totalCashTransport / TransferSpeed());
+        co_await RunProgress();
+        SetCash(totalCashTransport);
+        RefreshTransportData();
+    }
+}
+
+Task ElevatorController::RideUpTo(std::size_t branch) {
+    while (targetCabin != nullptr && branch < branchCount()) {
+        float stop = StopHeight(*(*kitchenController)[branch]);
+        if (targetCabin->position().y >= stop) {
+            break;
+        }
+        StepCabinToward(stop);
+        co_await NextFrame();
+    }
+}
+
+Task ElevatorController::RideHome() {
+    if (targetCabin == nullptr || cabinPoint == nullptr || targetCabin->position().y == cabinPoint->position().y) {
+        co_return;
+    }
+    constexpr float kTolerance = kHomeTolerance * kCanvasUnitsPerSceneUnit;
+    while (targetCabin->position().y - cabinPoint->position().y >= kTolerance) {
+        StepCabinToward(cabinPoint->position().y);
+        co_await NextFrame();
+    }
+}
+
+Task ElevatorController::RunProgress() {
+    Show(progress, true);
+    double elapsed = 0.0;
+    while (elapsed + kPlayTimeTolerance < transferDuration) {
+        if (processFill != nullptr) {
+            processFill->fillAmount = static_cast<float>(elapsed / transferDuration);
+        }
+        elapsed += scene() != nullptr ? scene()->deltaTime() : 0.0;
+        co_await NextFrame();
+    }
+    Show(progress, false);
+}
+
+float ElevatorController::StopHeight(const KitchenController& branch) const {
+    // The cabin's floor level with the branch where its carriers drop the fruit.
+    float floorBelowPivot = targetCabin->size().y * targetCabin->pivot().y;
+    const Node* stop = branch.gatheringPoint != nullptr ? branch.gatheringPoint : branch.node();
+    return stop->position().y + floorBelowPivot;
+}
+
+void ElevatorController::StepCabinToward(float height) {
+    double frame = scene() != nullptr ? scene()->deltaTime() : 0.0;
+    float step = static_cast<float>(frame) * movementSpeed * kCanvasUnitsPerSceneUnit;
+    Vec2 at = targetCabin->position();
+    float gap = height - at.y;
+    at.y = std::fabs(gap) <= step ? height : at.y + std::copysign(step, gap);
+    targetCabin->SetPosition(at);
+}
+
+void ElevatorController::SetCash(double cash) {
+    ElevatorData* record = elevatorData();
+    if (record == nullptr) {
+        Log::Get().error("The lift has no saved record to put fruit on");
+        return;
+    }
+    record->cash += cash;
+    if (cashText != nullptr) {
+        GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
+    }
+    if (cash > 0.0 && !GameManager::IsDoneTutorial(kSiloStep)) {
+        Show(tutorial_4, true);
+    }
+    Show(fruitImage, record->cash > 0.0);
+}
+
+void ElevatorController::RefreshTransportData() {
+    cashBeforeTransfer = 0.0;
+    cashAfterTransfer = 0.0;
+    totalCashTransport = 0.0;
+    FillProduct(0.0f);
+    if (cabinText != nullptr) {
+        GameUtilities::String::ToText(*cabinText, "0");
+    }
+    PlayMonkey(kEmptyBasket);
+}
+
+void ElevatorController::FillProduct(float value) {
+    float height = value * kFullFillHeight;
+    if (height > 0.0f) {
+        height = std::clamp(height, kLeastFillHeight, kFullFillHeight);
+    }
+    if (productFill != nullptr) {
+        productFill->SetSize({productFill->size().x, height});
+    }
+}
+
+void ElevatorController::Tutorial_3() { Show(tutorial_3, true); }
+
+void ElevatorController::OnCashChange(double cash) {
+    const ElevatorData* record = elevatorData();
+    if (record == nullptr) {
+        return;
+    }
+    int affordable = GameProcess::Instance().GetMaxUpgradeLevel(cash, boostController.upgradeCostReduced,
+                                                                record->level, Location::Elevator, 0);
+    for (std::size_t i = 0; i < levelUp.size(); ++i) {
+        Show(levelUp[i], affordable > kLevelUpAbove[i]);
+    }
+}
+
+void ElevatorController::ClickOnMonkey() {
+    bool busy = progress != nullptr && progress->activeSelf();
+    Tracking::Instance().AnimalInteraction("ClickMonkey", busy ? "notActive" : "active");
+}
+
+double ElevatorController::Capacity() const {
+    return elevatorProperties.load * static_cast<double>(boostController.loadExpansionBoost);
+}
+
+double ElevatorController::TransferSpeed() const {
+    double speed = elevatorProperties.loadingSpeed * static_cast<double>(boostController.loadingSpeedBoost);
+    if (speed <= 0.0) {
+        Log::Get().error("The lift's loading speed is {0}; it loads and unloads at once", speed);
+        return INFINITY;
+    }
+    return speed;
+}
+
+float ElevatorController::TripSpeed() const {
+    return elevatorProperties.movementSpeed * boostController.movementSpeedBoost;
+}
+
+void ElevatorController::ComputeProperties(int level) {
+    int branches = static_cast<int>(branchCount());
+    elevatorProperties = GameProcess::Instance().GetElevatorProperties(
+        kSceneUnitsPerBranch * static_cast<float>(std::max(branches, 1)), level);
+}
+
+void ElevatorController::ShowLevel() {
+    const ElevatorData* record = elevatorData();
+    if (levelText != nullptr && record != nullptr) {
+        GameUtilities::String::ToText(*levelText, std::to_string(record->level));
+    }
+}
+
+void ElevatorController::PlayMonkey(const char* animation) {
+    if (animator != nullptr && animator->animationName() != animation) {
+        animator->Play(animation, true);
+    }
+}
+
+std::size_t ElevatorController::branchCount() const { return kitchenController ? kitchenController->size() : 0; }
 
 void ElevatorController::RequiredFields(Wiring& wiring) const {
     wiring.Need("kitchenController", kitchenController)
         .Need("managerController", managerController)
+        .Need("targetCabin", targetCabin)
+        .Need("cabinPoint", cabinPoint)
+        .Need("animator", animator)
+        .Need("progress", progress)
+        .Need("processFill", processFill)
+        .Need("productFill", productFill)
+        .Need("cabinText", cabinText)
         .Need("cashText", cashText)
         .Need("fruitImage", fruitImage)
         .Need("levelText", levelText)
+        .Need("levelUp 1", levelUp[0])
+        .Need("levelUp 10", levelUp[1])
+        .Need("levelUp 50", levelUp[2])
         .Need("tutorial_3", tutorial_3)
         .Need("tutorial_4", tutorial_4);
 }

@@ -1,19 +1,32 @@
 #include "production/KitchenController.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "economy/Database.h"
-#include "hub/GameManager.h"
+#include "economy/Enums.h"
 #include "economy/GameProcess.h"
 #include "economy/GameUtilities.h"
+#include "hub/GameManager.h"
 #include "managers/ManagerController.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
+#include "production/ElevatorController.h"
+#include "production/ProductionChain.h"
 #include "production/SceneScale.h"
+#include "production/TransporterController.h"
+#include "shell/Tracking.h"
 #include "world/BranchMilestone.h"
 
 namespace {
+
+constexpr int kTapStep = 2;
+constexpr int kLiftStep = 3;
+// Levels the three arrows stand for: shown once more than this many levels are affordable.
+constexpr std::array<int, 3> kArrowLevels{0, 9, 49};
 
 void Show(Node* node, bool visible) {
     if (node != nullptr) {
@@ -28,31 +41,42 @@ KitchenData* KitchenController::kitchenData() const {
     return hub ? hub->Kitchen(floor) : nullptr;
 }
 
+bool KitchenController::hasManager() const { return managerController != nullptr && managerController->hasManager; }
+
 void KitchenController::Initialize() {
     const KitchenData* record = kitchenData();
     if (record == nullptr) {
         Log::Get().error("Branch {0} was initialised without its saved record", floor);
         return;
     }
+    GameManager& hub = GameManager::Instance();
+    if (managerController != nullptr) {
+        managerController->managerAssign = [this] { StartWorking(); };
+        managerController->boostController = &boostController;
+    }
+    if (!listening) {
+        hub.onCashChange.Subscribe(*this, [this](double cash) { OnCashChange(cash); });
+        listening = true;
+    }
     distance = SceneDistance(gatheringPoint, exploitedPoint);
     kitchenProperties = GameProcess::Instance().GetKitchenProperties(distance, record->floor, record->level, 1);
     if (cashText != nullptr) {
         GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
     }
-    if (levelText != nullptr) {
-        GameUtilities::String::ToText(*levelText, std::to_string(record->level));
-    }
-    Show(tutorial_2, !GameManager::IsDoneTutorial(2));
+    // A saved box that holds fruit looks full from the start.
+    SetBox(record->cash > 0.0);
+    ShowLevel();
+    boostController.Refresh();
+    SetTransporter(kitchenProperties.transporter);
+    Show(tutorial_2, !GameManager::IsDoneTutorial(kTapStep));
 
     bool stepFiveDue = !GameManager::IsDoneTutorial(5) && GameManager::IsDoneTutorial(4);
-    GameManager& hub = GameManager::Instance();
     if (hub.IsShowFruitPrice()) {
         Show(tutorial_5, stepFiveDue);
     } else {
         bool affordable = hub.database != nullptr &&
                           GameProcess::Instance().GetManagerCrystalPrice(0) <= hub.database->diamond;
-        bool managed = managerController != nullptr && managerController->hasManager;
-        Show(tutorial_5, stepFiveDue && affordable && !managed);
+        Show(tutorial_5, stepFiveDue && affordable && !hasManager());
     }
 }
 
@@ -65,16 +89,123 @@ void KitchenController::SetBrunchNo(int no) {
     Show(flag, milestones != nullptr && milestones->HasMilestone(no));
 }
 
+void KitchenController::SetTransporter(int count) {
+    if (kitchenGroup == nullptr || gatheringPoint == nullptr || !transporterTemplate) {
+        Log::Get().error("Branch {0} has no carrier template, carriers' group or stop", floor);
+        return;
+    }
+    for (int i = static_cast<int>(transporterController.size()); i < count; ++i) {
+        Node* made = transporterTemplate.Instantiate(*kitchenGroup);
+        TransporterController* carrier = made ? made->GetComponentInChildren<TransporterController>() : nullptr;
+        if (carrier == nullptr) {
+            Log::Get().error("The carrier template made no TransporterController");
+            if (made != nullptr) {
+                made->Destroy();
+            }
+            return;
+        }
+        Node* body = carrier->node();
+        body->SetLocalScale(1.0f);
+        Vec2 stop = gatheringPoint->position();
+        float right = kTransporterSpacing * static_cast<float>(i) * kCanvasUnitsPerSceneUnit;
+        body->SetPosition({stop.x + right, stop.y});
+        transporterController.push_back(carrier);
+        carrier->Initialize(*this);
+    }
+    if (hasManager()) {
+        StartWorking();
+    }
+}
+
+void KitchenController::StartWorking() {
+    for (TransporterController* carrier : transporterController) {
+        if (carrier->isIdle) {
+            carrier->StartWorking();
+        }
+    }
+    if (!GameManager::IsDoneTutorial(kTapStep)) {
+        GameManager::TutorialDone(kTapStep);
+        Show(tutorial_2, false);
+        Tracking::Instance().Tutorial_Done("Step2");
+    }
+}
+
+void KitchenController::SetCash(double cash) {
+    KitchenData* record = kitchenData();
+    if (record == nullptr) {
+        Log::Get().error("Branch {0} has no saved record to put fruit in", floor);
+        return;
+    }
+    record->cash += cash;
+    if (cashText != nullptr) {
+        GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
+    }
+    if (!GameManager::IsDoneTutorial(kLiftStep)) {
+        ProductionChain* chain = ProductionChain::TryInstance();
+        if (ElevatorController* lift = chain ? chain->elevator : nullptr; lift != nullptr) {
+            lift->Tutorial_3();
+        }
+    }
+    if (record->cash <= 0.0) {
+        SetBox(false);
+    }
+}
+
+void KitchenController::SetBox(bool fill) {
+    if (Box != nullptr) {
+        Box->sprite = fill ? fillBox : emptyBox;
+    }
+}
+
+void KitchenController::Upgrade() {
+    const KitchenData* record = kitchenData();
+    if (record == nullptr) {
+        Log::Get().error("Branch {0} was upgraded without its saved record", floor);
+        return;
+    }
+    kitchenProperties = GameProcess::Instance().GetKitchenProperties(distance, record->floor, record->level, 1);
+    if (kitchenProperties.transporter > static_cast<int>(transporterController.size())) {
+        SetTransporter(kitchenProperties.transporter);
+    }
+    ShowLevel();
+}
+
+void KitchenController::OnCashChange(double cash) {
+    const KitchenData* record = kitchenData();
+    if (record == nullptr) {
+        return;
+    }
+    int affordable = GameProcess::Instance().GetMaxUpgradeLevel(cash, boostController.upgradeCostReduced,
+                                                                 record->level, Location::Kitchen, record->floor);
+    for (std::size_t i = 0; i < levelUp.size(); ++i) {
+        Show(levelUp[i], affordable > kArrowLevels[i]);
+    }
+}
+
 void KitchenController::Tutorial_5() { Show(tutorial_5, true); }
+
+void KitchenController::ShowLevel() {
+    const KitchenData* record = kitchenData();
+    if (levelText != nullptr && record != nullptr) {
+        GameUtilities::String::ToText(*levelText, std::to_string(record->level));
+    }
+}
 
 void KitchenController::RequiredFields(Wiring& wiring) const {
     wiring.Need("managerController", managerController)
+        .Need("transporterTemplate", static_cast<bool>(transporterTemplate))
+        .Need("kitchenGroup", kitchenGroup)
         .Need("exploitedPoint", exploitedPoint)
         .Need("gatheringPoint", gatheringPoint)
         .Need("cashText", cashText)
         .Need("levelText", levelText)
         .Need("BrunchNo", BrunchNo)
+        .Need("levelUp 0", levelUp[0])
+        .Need("levelUp 1", levelUp[1])
+        .Need("levelUp 2", levelUp[2])
         .Need("Box", Box)
+        .Need("fillBox", !fillBox.empty())
+        .Need("emptyBox", !emptyBox.empty())
         .Need("flag", flag)
         .Need("tutorial_2", tutorial_2)
         .Need("tutorial_5", tutorial_5);

@@ -101,6 +101,11 @@ void ProductionChain::AddKitchen(int floor) {
     if (lockTreeTrunkController != nullptr) {
         lockTreeTrunkController->SetTrunk();
     }
+    // A lift fairy hired before there was any branch has waited with nothing to visit.
+    if (kitchenController.size() == 1 && elevator != nullptr && elevator->managerController != nullptr &&
+        elevator->managerController->hasManager) {
+        elevator->StartTransport();
+    }
 }
 
 KitchenController* ProductionChain::AddKitchenView() {

@@ -1,17 +1,19 @@
 #include "rewards/ObjectPool.h"
 
+#include <algorithm>
+
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Template.h"
 
 Node* ObjectPool::Spawn(const Template& templ, const std::string& name, Vec2 position, float rotation) {
-    std::deque<Node*>& queue = pools[name];
+    std::deque<WeakRef<Node>>& queue = pools[name];
     Node* obj = nullptr;
     while (!queue.empty() && obj == nullptr) {
-        obj = queue.front();
+        obj = queue.front().Get();
         queue.pop_front();
-        // A pooled object destroyed with its parent meanwhile is forgotten.
-        if (obj->isDestroying()) {
+        // A pooled object destroyed meanwhile is forgotten.
+        if (obj != nullptr && obj->isDestroying()) {
             obj = nullptr;
         }
     }
@@ -32,14 +34,19 @@ Node* ObjectPool::Spawn(const Template& templ, const std::string& name, Vec2 pos
 void ObjectPool::Despawn(Node& obj) {
     obj.SetActive(false);
     obj.SetParent(*node());
-    pools[obj.name()].push_back(&obj);
+    std::deque<WeakRef<Node>>& queue = pools[obj.name()];
+    bool waiting = std::any_of(queue.begin(), queue.end(),
+                               [&obj](const WeakRef<Node>& queued) { return queued.Get() == &obj; });
+    if (!waiting) {
+        queue.push_back(&obj);
+    }
 }
 
 void ObjectPool::Prespawn(const Template& templ, const std::string& name, int count) {
     if (pools.contains(name)) {
         return;
     }
-    std::deque<Node*>& queue = pools[name];
+    std::deque<WeakRef<Node>>& queue = pools[name];
     for (int i = 0; i < count; ++i) {
         Node* obj = templ.Instantiate(*node());
         if (obj == nullptr) {
@@ -54,5 +61,9 @@ void ObjectPool::Prespawn(const Template& templ, const std::string& name, int co
 
 std::size_t ObjectPool::Waiting(const std::string& name) const {
     auto found = pools.find(name);
-    return found == pools.end() ? 0 : found->second.size();
+    if (found == pools.end()) {
+        return 0;
+    }
+    return static_cast<std::size_t>(std::count_if(found->second.begin(), found->second.end(),
+                                                  [](const WeakRef<Node>& queued) { return queued.Get() != nullptr; }));
 }

@@ -39,7 +39,8 @@ Configuration LoadTuning() {
 
 }  // namespace
 
-GameHarness::GameHarness(std::string pagesAddress) : configuration(LoadTuning()), pagesAddress(std::move(pagesAddress)) {
+GameHarness::GameHarness(std::string pagesAddress, AdNetwork* adNetwork)
+    : configuration(LoadTuning()), pagesAddress(std::move(pagesAddress)), adNetwork(adNetwork) {
     Launch();
 }
 
@@ -63,7 +64,7 @@ void GameHarness::Launch() {
     services.audio = audio.get();
     services.system = &system;
     services.backend = &backend;
-    services.ads = &ads;
+    services.ads = adNetwork != nullptr ? adNetwork : &ads;
     services.pagesAddress = pagesAddress;
     services.pagesFolder = std::string(QF_SOURCE_DIR) + "/assets/pages";
     RegisterScenes(*manager, services);

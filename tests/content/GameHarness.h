@@ -46,7 +46,8 @@ public:
     ScriptedAdNetwork ads;
 
     // pagesAddress: the server the game plays against, whose pages it opens; empty for none.
-    explicit GameHarness(std::string pagesAddress = "");
+    // adNetwork: another network than the scripted one, which must outlive the harness.
+    explicit GameHarness(std::string pagesAddress = "", AdNetwork* adNetwork = nullptr);
     ~GameHarness();
 
     SceneManager& scenes() { return *manager; }
@@ -94,6 +95,7 @@ private:
     T& Part(const std::string& name, const char* what);
 
     std::string pagesAddress;
+    AdNetwork* adNetwork = nullptr;
     // Every line the game logs while the harness lives: a reference the scene builder forgot to
     // wire fails the test that built the scene.
     LogCapture log;

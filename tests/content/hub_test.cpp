@@ -430,6 +430,8 @@ TEST_F(HubTest, TheHeaderCountersReportTheirTextWhenTapped) {
         ASSERT_TRUE(game.Tap(c.counter));
         AnalyticsEvent event = game.Events("StickyHeaderClick").back();
         EXPECT_EQ(GameHarness::Parameter(event, c.counter), c.text);
+        // The crystal counter also opens the free-crystal popup, which would cover the next counter.
+        game.Back();
     }
 }
 

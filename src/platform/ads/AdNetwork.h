@@ -3,6 +3,9 @@
 #include <string>
 
 #include "platform/engine/Event.h"
+#include "platform/engine/Template.h"
+
+class Node;
 
 // The ad network the game asks for rewarded videos. Its events arrive on the main thread.
 class AdNetwork {
@@ -24,6 +27,10 @@ public:
     virtual void ShowRewardedVideo() = 0;
     // The app went to the background (true) or came back (false).
     virtual void OnApplicationPause(bool paused) = 0;
+    // The playing scene offers where a network that draws inside the game shows its video, and the
+    // template of the video's view, each time the scene is built; networks that open a screen of
+    // their own ignore it. The offer lapses when the stage's node is freed.
+    virtual void OfferStage(Node& stage, Template video);
 
     // The player earned the reward; carries the placement's name.
     Event<std::string> onRewardedVideoEarned;

@@ -10,6 +10,7 @@ void FakeBackend::Poll() {
     off->Poll();
     network.Poll();
     database.Poll();
+    time.Poll();
     std::vector<PendingPtr<std::string>> due;
     due.swap(checks);
     for (auto& check : due) {

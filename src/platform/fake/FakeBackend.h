@@ -7,6 +7,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/fake/FakeRealtimeDatabase.h"
 #include "platform/fake/FakeReachability.h"
+#include "platform/fake/FakeTimeService.h"
 
 // A backend for tests whose network and database live in memory; the other services answer as
 // the "off" backend does (every call fails with "no network"). Completions arrive on Poll.
@@ -14,6 +15,8 @@ class FakeBackend : public Backend {
 public:
     FakeReachability network;
     FakeRealtimeDatabase database{network};
+    // Fails every request until a test gives it an answer or a clock.
+    FakeTimeService time{network};
 
     FakeBackend();
     ~FakeBackend() override;
@@ -28,7 +31,7 @@ public:
     RemoteConfig& Config() override { return off->Config(); }
     ShortLinks& Links() override { return off->Links(); }
     PushMessaging& Push() override { return off->Push(); }
-    TimeService& Time() override { return off->Time(); }
+    TimeService& Time() override { return time; }
     Reachability& Network() override { return network; }
     AnalyticsProvider& Analytics() override { return off->Analytics(); }
 

@@ -13,7 +13,8 @@ void ScriptedAdNetwork::Init(const std::string& key) {
     calls.push_back("Init");
 }
 
-bool ScriptedAdNetwork::IsRewardedVideoAvailable() { return available && !showing; }
+// A video on screen still counts as ready, so that a second request replaces its reward.
+bool ScriptedAdNetwork::IsRewardedVideoAvailable() { return available; }
 
 void ScriptedAdNetwork::ShowRewardedVideo() {
     calls.push_back("Show");

@@ -6,7 +6,8 @@
 #include "platform/ads/AdNetwork.h"
 
 // An ad network for tests: it has a video when told to, and a shown video ends only when the
-// test says how (watched to the end, or closed early). It records every call it received.
+// test says how (watched to the end, or closed early). It records every call it received. A second
+// show while one is on screen keeps that one.
 class ScriptedAdNetwork : public AdNetwork {
 public:
     bool available = true;
