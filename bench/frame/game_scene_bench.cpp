@@ -24,6 +24,12 @@
 #include "platform/fake/RecordingAudioPlayer.h"
 #include "platform/fake/RecordingSystemServices.h"
 #include "platform/store/MemoryPreferenceStore.h"
+#include "production/ElevatorController.h"
+#include "production/KitchenController.h"
+#include "production/ProductionChain.h"
+#include "production/RestaurantController.h"
+#include "production/TransporterController.h"
+#include "production/WaiterController.h"
 
 namespace {
 
@@ -55,6 +61,7 @@ public:
         services.audio = &audio;
         services.system = &system;
         services.backend = &backend;
+        services.pagesFolder = (std::filesystem::path(QF_SOURCE_DIR) / "assets" / "pages").string();
         RegisterScenes(scenes, services);
         scenes.LoadScene("Game");
         for (long i = std::lround(kSettleSeconds / kFrame); i > 0; --i) {
@@ -116,11 +123,30 @@ private:
         }
         int working = 0;
         for (Node* piece : kitchenContent->children()) {
+            if (piece->name() != "Branch") {
+                continue;
+            }
             Node* fairy = piece->FindPath("ManagerSlot/Fairy");
             working += fairy != nullptr && fairy->activeInHierarchy() ? 1 : 0;
         }
         if (working != branches) {
             error = "only " + std::to_string(working) + " branches show their fairy";
+            return;
+        }
+        ProductionChain* chain = scene->FindObjectOfType<ProductionChain>();
+        int carrying = 0;
+        for (KitchenController* branch : chain->kitchenController) {
+            for (TransporterController* carrier : branch->transporters()) {
+                carrying += carrier->isIdle ? 0 : 1;
+            }
+        }
+        int selling = 0;
+        for (WaiterController* seller : chain->restaurant->waiterController) {
+            selling += seller->isIdle ? 0 : 1;
+        }
+        if (carrying < branches || !chain->elevator->transporting || selling == 0) {
+            error = "the chain is not moving: " + std::to_string(carrying) + " carriers, " +
+                    std::to_string(selling) + " sellers at work";
         }
     }
 

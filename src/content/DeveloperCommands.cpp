@@ -9,6 +9,8 @@
 #include "economy/Enums.h"
 #include "hub/GameManager.h"
 #include "managers/ManagerController.h"
+#include "platform/engine/Node.h"
+#include "production/KitchenController.h"
 #include "production/ProductionChain.h"
 
 namespace {
@@ -27,6 +29,9 @@ bool Number(const std::string& word, T& value) {
     auto [end, problem] = std::from_chars(word.data(), word.data() + word.size(), value);
     return problem == std::errc() && end == word.data() + word.size();
 }
+
+// The guided step that asks the player to hire a fairy.
+constexpr int kHireStep = 5;
 
 // The largest count of one command, so that a typing slip cannot hang a demo.
 constexpr int kMostBranches = 200;
@@ -110,6 +115,17 @@ std::string Hire(const std::vector<std::string>& words) {
         hub.RemoveProfile(id);
         return "the fairy could not be seated";
     }
+    // As after a hire in the game: the guided step that asks for a fairy is over, and the idle
+    // income counts the new fairy.
+    if (!GameManager::IsDoneTutorial(kHireStep)) {
+        GameManager::TutorialDone(kHireStep);
+    }
+    for (KitchenController* branch : chain.kitchenController) {
+        if (branch->tutorial_5 != nullptr) {
+            branch->tutorial_5->SetActive(false);
+        }
+    }
+    hub.IdleCashCompute();
     return {};
 }
 

@@ -125,9 +125,10 @@ void KitchenController::StartWorking() {
     }
     if (!GameManager::IsDoneTutorial(kTapStep)) {
         GameManager::TutorialDone(kTapStep);
-        Show(tutorial_2, false);
         Tracking::Instance().Tutorial_Done("Step2");
     }
+    // A branch that came while the step was open keeps its hint until it is tapped itself.
+    Show(tutorial_2, false);
 }
 
 void KitchenController::SetCash(double cash) {

@@ -21,6 +21,8 @@
 
 #include "ProgramRun.h"
 #include "economy/Configuration.h"
+#include "economy/Database.h"
+#include "economy/DatabaseJson.h"
 #include "platform/store/SqlitePreferenceStore.h"
 
 namespace {
@@ -184,6 +186,32 @@ TEST_F(QuillfernRun, AScriptedTapOpensTheSettings) {
         shown = shown || line.find("\"value\":\"Settings\"") != std::string::npos;
     }
     EXPECT_TRUE(shown) << "the settings screen reported its visit";
+}
+
+// The shipped demo of the chain: every scripted step reaches what it names, and in a minute of
+// play the fruit goes the whole way from two branches to money.
+TEST_F(QuillfernRun, TheChainDemoSellsFruitFromTwoBranches) {
+    std::filesystem::path shot = folder / "chain.png";
+    std::filesystem::path demo = std::filesystem::path(QF_SOURCE_DIR) / "demos" / "chain.txt";
+    ProgramRun run = Quillfern({"--headless", "--backend", "off", "--data-dir", (folder / "data").string(), "--script",
+                                demo.string(), "--seconds", "66", "--screenshot", shot.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* refused : {"no active node", "takes no developer command", "reaches \""}) {
+        EXPECT_EQ(run.output.find(refused), std::string::npos) << refused << "\n" << run.output;
+    }
+    EXPECT_NE(run.output.find("dev hire silo 2 1\n"), std::string::npos) << run.output;
+    EXPECT_GT(Picture(shot).LumaSpread(), 20.0);
+
+    std::string error;
+    auto configuration = Configuration::Load((kAssets / "config" / "configuration.json").string(), &error);
+    ASSERT_TRUE(configuration) << error;
+    auto store = SqlitePreferenceStore::Open(folder / "data" / SqlitePreferenceStore::kFileName, &error);
+    ASSERT_TRUE(store) << error;
+    std::optional<Database> saved = DatabaseJson::FromText(store->GetString(configuration->general.dataName), &error);
+    ASSERT_TRUE(saved) << error;
+    ASSERT_EQ(saved->restaurant[0].kitchen.size(), 2u);
+    EXPECT_EQ(saved->restaurant[0].profile.size(), 3u);
+    EXPECT_GT(saved->cash, configuration->general.startCash) << "the sellers sold fruit";
 }
 
 TEST_F(QuillfernRun, ABrokenConfigurationFileStopsTheGameWithAMessage) {
