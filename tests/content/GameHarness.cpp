@@ -41,6 +41,8 @@ Configuration LoadTuning() {
 
 GameHarness::GameHarness(std::string pagesAddress, AdNetwork* adNetwork)
     : configuration(LoadTuning()), pagesAddress(std::move(pagesAddress)), adNetwork(adNetwork) {
+    // The time service tells the harness's own time, as a server set right would.
+    backend.time.clock = &clock;
     Launch();
 }
 

@@ -160,6 +160,9 @@ TEST_F(DialogLayoutTest, EveryDialogKeepsItsPartsAndTextsInsideItsPanelInEveryWi
          [](GameHarness&) { Notification::Instance().Warning("You're offline, try again when back online"); }},
         {"longest warning", "WarningPopup",
          [](GameHarness&) { Notification::Instance().Warning(DataManager::kUnreadableSaveLeft); }},
+        {"boosts", "BoostPopup/Panel", [](GameHarness& game) { ASSERT_TRUE(game.Tap("BoostButton")); }},
+        {"free crystals", "FreeCrystalPopup/Panel",
+         [](GameHarness& game) { ASSERT_TRUE(game.Tap("HoneyCrystalsCounter")); }},
     };
     for (const Window& window : windows) {
         SCOPED_TRACE(window.name);
