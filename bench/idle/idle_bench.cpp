@@ -1,6 +1,9 @@
 // Runs the game as a player would leave it open: real time, not the fast headless steps, SDL's
 // dummy video and audio drivers standing in for a display and a sound card, and reads the CPU
-// time the process used against the wall time it ran. QF_BENCH_SECONDS shortens the minute.
+// time the process used against the wall time it ran, over the whole run and over the part after
+// the start-up (the first QF_BENCH_WARMUP seconds, 12 unless set: scenes loading, art rasterised,
+// music synthesised). QF_BENCH_SECONDS shortens the minute; QF_BENCH_GAME names another build of
+// the game to measure, to compare two.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -10,21 +13,73 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
-double PlaySeconds() {
-    const char* seconds = std::getenv("QF_BENCH_SECONDS");
-    return seconds != nullptr ? std::atof(seconds) : 60.0;
+double Setting(const char* name, double otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? std::atof(value) : otherwise;
 }
 
-// CPU seconds and wall seconds of one run of the game at that window size; both negative when it failed.
-std::pair<double, double> Run(int width, int height, const std::filesystem::path& data) {
-    std::vector<std::string> arguments{QF_QUILLFERN,    "--size",    std::to_string(width) + "x" + std::to_string(height),
-                                       "--seconds",     std::to_string(PlaySeconds()), "--backend", "off",
-                                       "--data-dir",    data.string(), "--log-level", "warning"};
+double PlaySeconds() { return Setting("QF_BENCH_SECONDS", 60.0); }
+double WarmUpSeconds() { return Setting("QF_BENCH_WARMUP", 12.0); }
+
+std::string Game() {
+    const char* game = std::getenv("QF_BENCH_GAME");
+    return game != nullptr ? game : QF_QUILLFERN;
+}
+
+// A session that sets the production chain to work once the main screen is up (after the
+// introduction and the splash screen): a second branch, and a fairy at each station.
+constexpr const char* kChainScript =
+    "9 dev add-branch\n"
+    "9 dev hire kitchen 0\n"
+    "9 dev hire lift\n"
+    "9 dev hire silo\n";
+
+// CPU seconds a running child has used so far, from /proc; negative when it cannot be read.
+double CpuSecondsOf(pid_t child) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // The name in parentheses may hold spaces: the fields are counted from after it.
+    std::size_t close = text.rfind(')');
+    if (close == std::string::npos) {
+        return -1.0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    double ticks = 0.0;
+    // After the name: state is field 3; utime and stime are fields 14 and 15.
+    for (int index = 3; index <= 15 && fields >> field; ++index) {
+        if (index >= 14) {
+            ticks += std::atof(field.c_str());
+        }
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Usage {
+    double cpu = -1.0;
+    double wall = 0.0;
+    // CPU and wall seconds after the warm-up.
+    double steadyCpu = 0.0;
+    double steadyWall = 0.0;
+};
+
+// One run of the game at that window size, with a script when the path is not empty; cpu
+// negative when it failed.
+Usage Run(int width, int height, const std::filesystem::path& data, const std::filesystem::path& script) {
+    std::vector<std::string> arguments{Game(),      "--size",       std::to_string(width) + "x" + std::to_string(height),
+                                       "--seconds", std::to_string(PlaySeconds()), "--backend", "off",
+                                       "--data-dir", data.string(), "--log-level", "warning"};
+    if (!script.empty()) {
+        arguments.insert(arguments.end(), {"--script", script.string()});
+    }
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -38,40 +93,70 @@ std::pair<double, double> Run(int width, int height, const std::filesystem::path
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
-    rusage usage{};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return {-1.0, -1.0};
+    Usage usage;
+    if (child < 0) {
+        return usage;
     }
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    double cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-    return {cpu, wall};
+    double warmUp = std::min(WarmUpSeconds(), PlaySeconds() * 0.5);
+    std::this_thread::sleep_for(std::chrono::duration<double>(warmUp));
+    double cpuAtWarmUp = CpuSecondsOf(child);
+    auto warm = std::chrono::steady_clock::now();
+    int status = 0;
+    rusage used{};
+    if (wait4(child, &status, 0, &used) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return usage;
+    }
+    auto end = std::chrono::steady_clock::now();
+    usage.wall = std::chrono::duration<double>(end - start).count();
+    usage.cpu = used.ru_utime.tv_sec + used.ru_utime.tv_usec / 1e6 + used.ru_stime.tv_sec + used.ru_stime.tv_usec / 1e6;
+    if (cpuAtWarmUp >= 0.0) {
+        usage.steadyCpu = usage.cpu - cpuAtWarmUp;
+        usage.steadyWall = std::chrono::duration<double>(end - warm).count();
+    }
+    return usage;
 }
 
-// The still main screen of a new game: only the clouds, the figures' idle loops and the counters.
-void StillMainScreen(benchmark::State& state) {
+void Measure(benchmark::State& state, const char* script) {
     int width = static_cast<int>(state.range(0));
     int height = static_cast<int>(state.range(1));
-    std::filesystem::path data = std::filesystem::temp_directory_path() /
-                                 ("qf-idle-bench-" + std::to_string(getpid()) + "-" + std::to_string(width));
-    double cpu = 0.0;
-    double wall = 0.0;
+    std::string tag = std::to_string(getpid()) + "-" + std::to_string(width) + (script ? "-chain" : "");
+    std::filesystem::path data = std::filesystem::temp_directory_path() / ("qf-idle-bench-" + tag);
+    std::filesystem::path scriptFile;
+    if (script != nullptr) {
+        scriptFile = std::filesystem::temp_directory_path() / ("qf-idle-bench-" + tag + ".txt");
+        std::ofstream(scriptFile) << script;
+    }
+    Usage total;
+    total.cpu = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
-        auto [used, took] = Run(width, height, data);
-        if (used < 0.0) {
+        Usage run = Run(width, height, data, scriptFile);
+        if (run.cpu < 0.0) {
             state.SkipWithError("the game did not run to its end");
             break;
         }
-        cpu += used;
-        wall += took;
-        state.SetIterationTime(took);
+        total.cpu += run.cpu;
+        total.wall += run.wall;
+        total.steadyCpu += run.steadyCpu;
+        total.steadyWall += run.steadyWall;
+        state.SetIterationTime(run.wall);
     }
     std::filesystem::remove_all(data);
-    state.counters["core_share_percent"] = wall > 0.0 ? 100.0 * cpu / wall : 0.0;
-    state.counters["cpu_seconds"] = cpu;
+    if (!scriptFile.empty()) {
+        std::filesystem::remove(scriptFile);
+    }
+    state.counters["core_share_percent"] = total.wall > 0.0 ? 100.0 * total.cpu / total.wall : 0.0;
+    state.counters["steady_share_percent"] = total.steadyWall > 0.0 ? 100.0 * total.steadyCpu / total.steadyWall : 0.0;
+    state.counters["cpu_seconds"] = total.cpu;
 }
 
+// The still main screen of a new game: only the clouds, the figures' idle loops and the counters.
+void StillMainScreen(benchmark::State& state) { Measure(state, nullptr); }
+
+// The main screen with the chain at work: carriers walking, the lift going up and down.
+void ChainMoving(benchmark::State& state) { Measure(state, kChainScript); }
+
 BENCHMARK(StillMainScreen)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(ChainMoving)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace

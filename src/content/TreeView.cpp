@@ -10,6 +10,7 @@
 #include "hub/GameManager.h"
 #include "managers/ManagerController.h"
 #include "platform/engine/Button.h"
+#include "platform/engine/GroupAlpha.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/ScrollArea.h"
@@ -84,19 +85,24 @@ Node* BuildTreeTop(Node& kitchenContent, const GameSceneServices& scene) {
     float height = Layout::kBranchHeight * Layout::kLockedPieces + Layout::kCrownHeight;
     Node* top = ViewKit::Group(kitchenContent, "TreeTop", {}, {Layout::kWidth, height});
     auto* locked = top->AddComponent<LockTreeTrunkController>();
+    // The pieces and the crown fade as one picture: drawn opaque, faded together, so that neither
+    // the sky nor their own overlaps show through them.
+    Node* faded = ViewKit::Group(*top, "LockedLooks", {}, {Layout::kWidth, height});
+    faded->AddComponent<GroupAlpha>(Palette::kLocked.a);
+    const Color lockedLook{Palette::kLocked.r, Palette::kLocked.g, Palette::kLocked.b, 1.0f};
     for (int j = 0; j < Layout::kLockedPieces; ++j) {
         float y = kHalfBranch + Layout::kBranchHeight * static_cast<float>(j);
-        Image* piece = ViewKit::Sprite(*top, "LockedTrunk" + std::to_string(j), "trunk_0", {Layout::kTrunkX, y},
+        Image* piece = ViewKit::Sprite(*faded, "LockedTrunk" + std::to_string(j), "trunk_0", {Layout::kTrunkX, y},
                                        Layout::kTrunkSize);
-        piece->color = Palette::kLocked;
+        piece->color = lockedLook;
         Image* branch = ViewKit::Sprite(*piece->node(), "branch", "branch_0", Layout::kBranchOffset, Layout::kBranchSize);
-        branch->color = Palette::kLocked;
+        branch->color = lockedLook;
         locked->trunks.push_back(piece);
     }
-    Image* crown = ViewKit::Sprite(*top, "Crown", "trunk_locked_top",
+    Image* crown = ViewKit::Sprite(*faded, "Crown", "trunk_locked_top",
                                    {Layout::kTrunkX, height - Layout::kCrownHeight * 0.5f - 30.0f},
                                    {Layout::kCrownHeight, Layout::kCrownHeight});
-    crown->color = Palette::kLocked;
+    crown->color = lockedLook;
     Image* lock = ViewKit::Sprite(*top, "Lock", "icons/lock", {Layout::kTrunkX, height - 250.0f}, {90.0f, 90.0f});
     lock->color = {1.0f, 1.0f, 1.0f, 0.8f};
     ViewKit::Sprite(*top, "Pulley", "lift_pulley", {Layout::kShaftX, 40.0f}, {180.0f, 130.0f});

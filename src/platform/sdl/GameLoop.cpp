@@ -1,6 +1,7 @@
 #include "platform/sdl/GameLoop.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/engine/HitTester.h"
 #include "platform/engine/Log.h"
@@ -16,6 +17,19 @@ namespace {
 constexpr SDL_Color kLetterbox{18, 38, 28, 255};
 // Canvas units one notch of the mouse wheel scrolls.
 constexpr float kWheelStep = 90.0f;
+// While resting at the low frame rate, input is looked for this often.
+constexpr Uint32 kInputCheckMs = 5;
+
+// Events that should end a rest at once: the player's input, the window and the app's life.
+bool Wakes(Uint32 type) {
+    return type == SDL_QUIT || (type >= SDL_APP_TERMINATING && type <= SDL_APP_DIDENTERFOREGROUND) ||
+           type == SDL_WINDOWEVENT || (type >= SDL_KEYDOWN && type <= SDL_MULTIGESTURE);
+}
+
+// The player's own input, which keeps the frame rate up for a while.
+bool IsInput(Uint32 type) {
+    return type >= SDL_KEYDOWN && type <= SDL_MULTIGESTURE;
+}
 
 }  // namespace
 
@@ -32,7 +46,7 @@ GameLoop::GameLoop(SdlVideo& video, SceneManager& scenes, SystemServices& system
                    Options options)
     : video(video), scenes(scenes), system(system), options(std::move(options)),
       art(video.renderer(), this->options.artFolder), texts(video.renderer(), fonts),
-      renderer(video.renderer(), art, texts, figures) {
+      renderer(video.renderer(), art, texts, figures), canvas(video.renderer()) {
     router.onSwipe = [this](SwipeDirection direction) { Swipe(direction); };
     SDL_StopTextInput();
 }
@@ -45,7 +59,12 @@ double GameLoop::NextDeltaTime() {
         delta = std::clamp(static_cast<double>(now - lastCounter) / SDL_GetPerformanceFrequency(), 0.0, kMaxDeltaTime);
     }
     lastCounter = now;
+    lastDelta = delta;
     return delta;
+}
+
+double GameLoop::Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 bool GameLoop::Frame() {
@@ -110,16 +129,49 @@ int GameLoop::Run() {
         if (options.fixedStep) {
             continue;
         }
-        double budget = 1.0 / std::max(1, scenes.targetFrameRate);
+        double budget = 1.0 / pacer.FrameRate(scenes.targetFrameRate, Now());
         double spent = static_cast<double>(SDL_GetPerformanceCounter() - lastCounter) / SDL_GetPerformanceFrequency();
         if (minimised) {
             // Nothing is drawn: wait for the window to come back rather than spin.
             SDL_WaitEventTimeout(nullptr, 100);
         } else if (spent < budget) {
-            SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
+            Rest(budget - spent);
         }
     }
     return exit;
+}
+
+void GameLoop::Rest(double seconds) {
+    auto total = static_cast<Uint32>(seconds * 1000.0);
+    if (!pacer.calm(Now())) {
+        SDL_Delay(total);
+        return;
+    }
+    // A tap while the screen is calm is answered on the next check, not at the end of the rest.
+    SDL_Event waiting[8];
+    for (Uint32 rested = 0; rested < total;) {
+        Uint32 step = std::min(kInputCheckMs, total - rested);
+        SDL_Delay(step);
+        rested += step;
+        SDL_PumpEvents();
+        int count = SDL_PeepEvents(waiting, 8, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (int i = 0; i < count; ++i) {
+            if (Wakes(waiting[i].type)) {
+                return;
+            }
+        }
+    }
+}
+
+void GameLoop::PaceAfterRecord(bool recorded) {
+    if (options.fixedStep) {
+        return;
+    }
+    // Between scenes nothing was recorded to judge by: the target rate holds.
+    double motion = recorded ? renderer.Motion() : std::numeric_limits<double>::infinity();
+    double units = motion / std::max(0.001f, video.Geometry().scale());
+    bool calm = lastDelta > 0.0 && units / lastDelta <= FramePacer::kDriftSpeed;
+    pacer.Frame(Now(), calm);
 }
 
 bool GameLoop::Draw(bool always) {
@@ -131,17 +183,21 @@ bool GameLoop::Draw(bool always) {
         texts.BeginFrame(frames);
         changed = renderer.Record(active->root(), video.Geometry(), router.pressedNode(), router.focusedField());
     }
-    // The renderer's back buffer is undefined after a present on a graphics card: a frame that is
-    // kept must be drawn whole.
+    PaceAfterRecord(active != nullptr);
     if (!changed && !always && !redrawWanted) {
         return false;
     }
+    bool kept = canvas.Hold();
+    bool inPlaces = kept && !always && !redrawWanted && active != nullptr && renderer.SubmitChanges(kLetterbox);
     redrawWanted = false;
-    SDL_SetRenderDrawColor(sdl, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
-    SDL_RenderClear(sdl);
-    if (active != nullptr) {
-        renderer.Submit();
+    if (!inPlaces) {
+        SDL_SetRenderDrawColor(sdl, kLetterbox.r, kLetterbox.g, kLetterbox.b, kLetterbox.a);
+        SDL_RenderClear(sdl);
+        if (active != nullptr) {
+            renderer.Submit();
+        }
     }
+    canvas.Show();
     return true;
 }
 
@@ -166,6 +222,9 @@ void GameLoop::HandleEvents() {
 }
 
 void GameLoop::HandleEvent(const SDL_Event& event) {
+    if (IsInput(event.type)) {
+        pacer.Input(Now());
+    }
     Scene* active = scenes.activeScene();
     Node* root = active ? &active->root() : nullptr;
     double seconds = event.common.timestamp / 1000.0;
@@ -296,6 +355,7 @@ void GameLoop::RunScript() {
         return;
     }
     for (const ScriptStep& step : options.script->TakeDue(played + kPlayTimeTolerance)) {
+        pacer.Input(Now());
         switch (step.action) {
             case ScriptStep::Action::Tap: Tap(step); break;
             case ScriptStep::Action::Swipe: Swipe(step.argument == "left" ? SwipeDirection::Left : SwipeDirection::Right); break;

@@ -12,6 +12,8 @@
 
 #include "platform/engine/PointerRouter.h"
 #include "platform/sdl/FontLibrary.h"
+#include "platform/sdl/FrameCanvas.h"
+#include "platform/sdl/FramePacer.h"
 #include "platform/sdl/NodeRenderer.h"
 #include "platform/sdl/SvgCache.h"
 #include "platform/sdl/TapScript.h"
@@ -27,6 +29,9 @@ class SystemServices;
 // draws the active one (only when it looks different from the frame shown) and writes the
 // screenshot when its time has come. Minimising the window or
 // losing focus pauses the game; closing it or Ctrl+Q pauses (which saves) and then quits.
+// Run keeps the scenes' target frame rate while anything moves but a slow drift, and a low one
+// (FramePacer) while the screen only drifts; input brings the target rate back at once. With
+// fixed steps every frame is run, as fast as the machine goes.
 class GameLoop {
 public:
     struct Options {
@@ -73,6 +78,12 @@ private:
     GameLoop(SdlVideo& video, SceneManager& scenes, SystemServices& system, const FigureLibrary* figures, Options options);
 
     double NextDeltaTime();
+    // Seconds on the performance counter, for the pacer.
+    static double Now();
+    // Waits up to seconds, ending early when input arrives.
+    void Rest(double seconds);
+    // Tells the pacer whether the frame just recorded (if one was) changed in slow drift alone.
+    void PaceAfterRecord(bool recorded);
     void HandleEvents();
     void HandleEvent(const SDL_Event& event);
     void HandleKey(const SDL_KeyboardEvent& key);
@@ -83,7 +94,8 @@ private:
     void Swipe(SwipeDirection direction);
     void UpdatePause();
     // Draws the active scene and true, unless it would look as the last frame did (and always is
-    // false): then nothing is drawn and false.
+    // false): then nothing is drawn and false. A frame that changed in places only is drawn again
+    // there, onto the kept last frame; one drawn always is drawn whole.
     bool Draw(bool always);
     Vec2 CanvasPoint(Vec2 windowPoint) const;
     Vec2 FingerPoint(float x, float y) const;
@@ -96,10 +108,13 @@ private:
     SvgCache art;
     TextCache texts;
     NodeRenderer renderer;
+    FrameCanvas canvas;
+    FramePacer pacer;
     PointerRouter router;
 
     std::uint64_t frames = 0;
     double played = 0.0;
+    double lastDelta = 0.0;
     Uint64 lastCounter = 0;
     bool quitRequested = false;
     bool stopped = false;

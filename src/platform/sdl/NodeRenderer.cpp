@@ -6,6 +6,7 @@
 #include "platform/engine/Affine2D.h"
 #include "platform/engine/Animator.h"
 #include "platform/engine/CanvasRect.h"
+#include "platform/engine/GroupAlpha.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Node.h"
@@ -24,6 +25,8 @@ constexpr int kSmallestText = 3;
 // An input field without a label of its own writes in this colour; its placeholder is fainter.
 const Color kFieldText{0.2f, 0.2f, 0.2f, 1.0f};
 constexpr float kPlaceholderAlpha = 0.5f;
+// Pixels by which a picture's size may exceed a whole number and still be rasterised at it.
+constexpr float kSizeWobble = 0.01f;
 
 SDL_Color ToSdl(const Color& color, float shade = 1.0f) {
     auto bytes = Color{color.r * shade, color.g * shade, color.b * shade, color.a}.ToBytes();
@@ -80,6 +83,10 @@ void NodeRenderer::Submit() {
     painter.Submit();
 }
 
+bool NodeRenderer::SubmitChanges(SDL_Color background) {
+    return painter.SubmitChanges(background);
+}
+
 PixelQuad NodeRenderer::QuadOf(const Affine2D& world, float left, float bottom, float right, float top) const {
     return {geometry->ToPixels(world.Apply({left, top})), geometry->ToPixels(world.Apply({right, top})),
             geometry->ToPixels(world.Apply({right, bottom})), geometry->ToPixels(world.Apply({left, bottom}))};
@@ -88,6 +95,15 @@ PixelQuad NodeRenderer::QuadOf(const Affine2D& world, float left, float bottom, 
 void NodeRenderer::DrawNode(const Node& node, const Affine2D& parentWorld) {
     if (!node.activeSelf() || node.isDestroying()) {
         return;
+    }
+    const auto* group = node.GetComponent<GroupAlpha>();
+    float fade = group != nullptr ? std::clamp(group->alpha, 0.0f, 1.0f) : 1.0f;
+    if (fade <= 0.0f) {
+        return;
+    }
+    bool grouped = fade < 1.0f;
+    if (grouped) {
+        painter.BeginGroup(fade);
     }
     Affine2D world = parentWorld.Then(Affine2D::Local(node));
     DrawImage(node, world);
@@ -103,6 +119,9 @@ void NodeRenderer::DrawNode(const Node& node, const Affine2D& parentWorld) {
     }
     if (clipping) {
         PopClip();
+    }
+    if (grouped) {
+        painter.EndGroup();
     }
 }
 
@@ -139,8 +158,10 @@ void NodeRenderer::DrawImage(const Node& node, const Affine2D& world) {
     SDL_Color tint = ToSdl(image->color, shade);
     const CachedTexture* texture = nullptr;
     if (!sprite.empty()) {
-        int width = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.topRight)));
-        int height = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.bottomLeft)));
+        // A moving picture's corners wobble by float rounding: its size must not flip between
+        // two whole pixels from frame to frame.
+        int width = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.topRight) - kSizeWobble));
+        int height = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.bottomLeft) - kSizeWobble));
         double unitPixels = geometry->scale() * std::sqrt(std::abs(world.Determinant()));
         texture = art.Get(sprite, width, height, unitPixels);
         if (texture == nullptr) {

@@ -23,6 +23,7 @@ struct Affine2D;
 // Draws a node tree the way the player sees it: depth first in sibling order, each node's image
 // (or animated figure) and then its text, children over their parent. Inactive subtrees are
 // skipped, a scroll area clips its children to its rectangle, and nothing leaves the canvas.
+// A node with a GroupAlpha is drawn with everything under it as one picture, faded as a whole.
 // A label fits its node's rectangle: it wraps to the width and shrinks (then ends in an
 // ellipsis) when it is still too wide or too tall. An input field shows what was typed (or, fainter, its placeholder) in the style of its node's
 // Text when it has one, with a caret while it has the focus.
@@ -41,6 +42,14 @@ public:
     bool Record(const Node& root, const CanvasGeometry& geometry, const Node* pressed,
                 const InputField* focused = nullptr);
     void Submit();
+    // Draws the recorded frame onto a target that still holds the last one submitted, only where
+    // they differ, over the background colour there; false, with nothing drawn, when it differs too
+    // widely: then clear and Submit.
+    bool SubmitChanges(SDL_Color background);
+
+    // How far (in pixels) anything moved since the frame recorded before the last Record, when
+    // moving is all that happened; infinite when anything else changed.
+    double Motion() const { return painter.Motion(); }
 
     // Pictures and labels drawn by the last Draw.
     int drawnCount() const { return drawn; }

@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <vector>
 
 namespace {
 
 constexpr float kEpsilon = 0.01f;
+// How far past its quad a command may change pixels: the rounding onto whole pixels of a picture
+// that is up to a pixel larger than its quad.
+constexpr int kBoundsMargin = 2;
+// A picture whose size is this close to its quad's is copied unscaled.
+constexpr float kUnscaledSlack = 1.5f;
+// Past this share of the output changed, or this many separate places, the whole frame is drawn.
+constexpr double kMostChangedShare = 0.5;
+constexpr std::size_t kMostRegions = 24;
 
 bool Upright(const PixelQuad& q) {
     return std::abs(q.topLeft.y - q.topRight.y) < kEpsilon && std::abs(q.bottomLeft.y - q.bottomRight.y) < kEpsilon &&
@@ -23,6 +32,60 @@ Vec2 At(const PixelQuad& q, float u, float v) {
 SDL_Vertex Vertex(const PixelQuad& q, float u, float v, SDL_Color color) {
     Vec2 p = At(q, u, v);
     return {{p.x, p.y}, color, {u, v}};
+}
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect inside{};
+    if (!SDL_IntersectRect(&a, &b, &inside)) {
+        return SDL_Rect{a.x, a.y, 0, 0};
+    }
+    return inside;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) {
+        return b;
+    }
+    if (Empty(b)) {
+        return a;
+    }
+    SDL_Rect both{};
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+SDL_Rect BoundsOf(const PixelQuad& q) {
+    float left = std::min({q.topLeft.x, q.topRight.x, q.bottomRight.x, q.bottomLeft.x});
+    float right = std::max({q.topLeft.x, q.topRight.x, q.bottomRight.x, q.bottomLeft.x});
+    float top = std::min({q.topLeft.y, q.topRight.y, q.bottomRight.y, q.bottomLeft.y});
+    float bottom = std::max({q.topLeft.y, q.topRight.y, q.bottomRight.y, q.bottomLeft.y});
+    // Far outside any output; keeps the integer conversion defined.
+    constexpr float kFar = 1.0e6f;
+    int x0 = static_cast<int>(std::floor(std::clamp(left, -kFar, kFar))) - kBoundsMargin;
+    int y0 = static_cast<int>(std::floor(std::clamp(top, -kFar, kFar))) - kBoundsMargin;
+    int x1 = static_cast<int>(std::ceil(std::clamp(right, -kFar, kFar))) + kBoundsMargin;
+    int y1 = static_cast<int>(std::ceil(std::clamp(bottom, -kFar, kFar))) + kBoundsMargin;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// The texels an upright quad shows.
+SDL_Rect SourceOf(const CachedTexture& texture, const UvRect& uv) {
+    return {static_cast<int>(std::lround(uv.u0 * texture.width)), static_cast<int>(std::lround(uv.v0 * texture.height)),
+            std::max(1, static_cast<int>(std::lround((uv.u1 - uv.u0) * texture.width))),
+            std::max(1, static_cast<int>(std::lround((uv.v1 - uv.v0) * texture.height)))};
+}
+
+// True when the texels fill the upright quad at one texel a pixel, give or take the rounding.
+bool Unscaled(const SDL_Rect& source, const PixelQuad& q) {
+    return std::abs(std::abs(q.topRight.x - q.topLeft.x) - static_cast<float>(source.w)) < kUnscaledSlack &&
+           std::abs(std::abs(q.bottomLeft.y - q.topLeft.y) - static_cast<float>(source.h)) < kUnscaledSlack;
 }
 
 }  // namespace
@@ -45,12 +108,9 @@ void QuadPainter::DrawNow(const CachedTexture& texture, const PixelQuad& q, cons
         SDL_SetTextureAlphaMod(texture.texture, tint.a);
         bool solid = texture.opaque && tint.a == 255;
         SDL_SetTextureBlendMode(texture.texture, solid ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_Rect source{static_cast<int>(std::lround(uv.u0 * texture.width)), static_cast<int>(std::lround(uv.v0 * texture.height)),
-                        std::max(1, static_cast<int>(std::lround((uv.u1 - uv.u0) * texture.width))),
-                        std::max(1, static_cast<int>(std::lround((uv.v1 - uv.v0) * texture.height)))};
+        SDL_Rect source = SourceOf(texture, uv);
         float left = std::min(q.topLeft.x, q.topRight.x);
         float top = std::min(q.topLeft.y, q.bottomLeft.y);
-        SDL_FRect target{left, top, std::abs(q.topRight.x - q.topLeft.x), std::abs(q.bottomLeft.y - q.topLeft.y)};
         int flip = SDL_FLIP_NONE;
         if (q.topRight.x < q.topLeft.x) {
             flip |= SDL_FLIP_HORIZONTAL;
@@ -58,7 +118,15 @@ void QuadPainter::DrawNow(const CachedTexture& texture, const PixelQuad& q, cons
         if (q.bottomLeft.y < q.topLeft.y) {
             flip |= SDL_FLIP_VERTICAL;
         }
-        SDL_RenderCopyExF(renderer, texture.texture, &source, &target, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+        auto flipping = static_cast<SDL_RendererFlip>(flip);
+        if (Unscaled(source, q)) {
+            // On whole pixels and unscaled: a plain copy, the same inside any clip as without one.
+            SDL_Rect target{static_cast<int>(std::lround(left)), static_cast<int>(std::lround(top)), source.w, source.h};
+            SDL_RenderCopyEx(renderer, texture.texture, &source, &target, 0.0, nullptr, flipping);
+            return;
+        }
+        SDL_FRect target{left, top, std::abs(q.topRight.x - q.topLeft.x), std::abs(q.bottomLeft.y - q.topLeft.y)};
+        SDL_RenderCopyExF(renderer, texture.texture, &source, &target, 0.0, nullptr, flipping);
         return;
     }
     SDL_SetTextureColorMod(texture.texture, 255, 255, 255);
@@ -131,23 +199,37 @@ void QuadPainter::RadialNow(const CachedTexture* texture, const PixelQuad& q, fl
 }
 
 void QuadPainter::Begin() {
+    // A frame submitted has gone from recorded to submitted.
+    if (recorded.empty()) {
+        previous = submitted;
+    } else {
+        previous.swap(recorded);
+    }
     recorded.clear();
-    recording = true;
+    openGroups.clear();
+    recordClipped = false;
+}
+
+void QuadPainter::Record(Command command, bool exact) {
+    command.bounds = BoundsOf(command.quad);
+    if (recordClipped) {
+        command.bounds = Intersection(command.bounds, recordClip);
+    }
+    command.exact = exact;
+    recorded.push_back(command);
 }
 
 void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& quad, const UvRect& uv, SDL_Color tint) {
-    Command command{Command::Kind::Draw, &texture, texture.serial, quad, uv, tint};
-    recording ? recorded.push_back(command) : Run(command);
+    Record({Command::Kind::Draw, &texture, texture.serial, quad, uv, tint},
+           Upright(quad) && Unscaled(SourceOf(texture, uv), quad));
 }
 
 void QuadPainter::Fill(const PixelQuad& quad, SDL_Color color) {
-    Command command{Command::Kind::Fill, nullptr, 0, quad, {}, color};
-    recording ? recorded.push_back(command) : Run(command);
+    Record({Command::Kind::Fill, nullptr, 0, quad, {}, color}, Upright(quad));
 }
 
 void QuadPainter::Radial(const CachedTexture* texture, const PixelQuad& quad, float amount, SDL_Color tint) {
-    Command command{Command::Kind::Radial, texture, texture ? texture->serial : 0, quad, {}, tint, amount};
-    recording ? recorded.push_back(command) : Run(command);
+    Record({Command::Kind::Radial, texture, texture ? texture->serial : 0, quad, {}, tint, amount}, false);
 }
 
 void QuadPainter::Clip(const SDL_Rect* rect) {
@@ -156,7 +238,36 @@ void QuadPainter::Clip(const SDL_Rect* rect) {
     if (rect != nullptr) {
         command.clip = *rect;
     }
-    recording ? recorded.push_back(command) : Run(command);
+    recordClipped = command.clipped;
+    recordClip = command.clip;
+    recorded.push_back(command);
+}
+
+void QuadPainter::BeginGroup(float alpha) {
+    Command command{Command::Kind::BeginGroup};
+    command.amount = std::clamp(alpha, 0.0f, 1.0f);
+    openGroups.push_back(recorded.size());
+    recorded.push_back(command);
+}
+
+void QuadPainter::EndGroup() {
+    if (openGroups.empty()) {
+        return;
+    }
+    std::size_t begin = openGroups.back();
+    openGroups.pop_back();
+    SDL_Rect bounds{};
+    for (std::size_t i = begin + 1; i < recorded.size(); ++i) {
+        Command::Kind kind = recorded[i].kind;
+        if (kind != Command::Kind::Clip && kind != Command::Kind::EndGroup) {
+            bounds = Union(bounds, recorded[i].bounds);
+        }
+    }
+    Command command{Command::Kind::EndGroup};
+    command.amount = recorded[begin].amount;
+    recorded[begin].bounds = bounds;
+    recorded[begin].end = recorded.size() - begin;
+    recorded.push_back(command);
 }
 
 bool QuadPainter::Same(const Command& a, const Command& b) {
@@ -167,7 +278,32 @@ bool QuadPainter::Same(const Command& a, const Command& b) {
            near(a.quad.bottomLeft, b.quad.bottomLeft) && a.uv.u0 == b.uv.u0 && a.uv.v0 == b.uv.v0 &&
            a.uv.u1 == b.uv.u1 && a.uv.v1 == b.uv.v1 && sameColor(a.color, b.color) && a.amount == b.amount &&
            a.clipped == b.clipped && a.clip.x == b.clip.x && a.clip.y == b.clip.y && a.clip.w == b.clip.w &&
-           a.clip.h == b.clip.h;
+           a.clip.h == b.clip.h && a.end == b.end;
+}
+
+double QuadPainter::Motion() const {
+    constexpr double kChanged = std::numeric_limits<double>::infinity();
+    if (recorded.size() != previous.size()) {
+        return kChanged;
+    }
+    auto sameColor = [](SDL_Color c, SDL_Color d) { return c.r == d.r && c.g == d.g && c.b == d.b && c.a == d.a; };
+    auto distance = [](Vec2 p, Vec2 q) { return std::hypot(static_cast<double>(p.x - q.x), static_cast<double>(p.y - q.y)); };
+    double fastest = 0.0;
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        const Command& a = recorded[i];
+        const Command& b = previous[i];
+        bool alike = a.kind == b.kind && a.serial == b.serial && a.texture == b.texture && sameColor(a.color, b.color) &&
+                     a.uv.u0 == b.uv.u0 && a.uv.v0 == b.uv.v0 && a.uv.u1 == b.uv.u1 && a.uv.v1 == b.uv.v1 &&
+                     a.amount == b.amount && a.clipped == b.clipped && a.clip.x == b.clip.x && a.clip.y == b.clip.y &&
+                     a.clip.w == b.clip.w && a.clip.h == b.clip.h && a.end == b.end;
+        if (!alike) {
+            return kChanged;
+        }
+        fastest = std::max({fastest, distance(a.quad.topLeft, b.quad.topLeft), distance(a.quad.topRight, b.quad.topRight),
+                            distance(a.quad.bottomRight, b.quad.bottomRight),
+                            distance(a.quad.bottomLeft, b.quad.bottomLeft)});
+    }
+    return fastest;
 }
 
 bool QuadPainter::SameAsLast() const {
@@ -175,12 +311,169 @@ bool QuadPainter::SameAsLast() const {
 }
 
 void QuadPainter::Submit() {
-    recording = false;
-    for (const Command& command : recorded) {
-        Run(command);
+    while (!openGroups.empty()) {
+        EndGroup();
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    Replay(recorded, SDL_Rect{0, 0, width, height});
+    submitted.swap(recorded);
+    recorded.clear();
+}
+
+bool QuadPainter::SubmitChanges(SDL_Color background) {
+    std::vector<SDL_Rect> regions;
+    if (!ChangedRegions(regions)) {
+        return false;
+    }
+    for (const SDL_Rect& region : regions) {
+        SDL_RenderSetClipRect(renderer, &region);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, background.a);
+        SDL_RenderFillRect(renderer, &region);
+        Replay(recorded, region);
     }
     submitted.swap(recorded);
     recorded.clear();
+    return true;
+}
+
+bool QuadPainter::ChangedRegions(std::vector<SDL_Rect>& regions) const {
+    if (submitted.empty() || !openGroups.empty()) {
+        return false;
+    }
+    auto add = [&regions](const SDL_Rect& rect) {
+        if (!Empty(rect)) {
+            regions.push_back(rect);
+        }
+    };
+    // The commands of the two frames are paired from the start and from the end while they draw
+    // the same kind of thing with the same picture; what lies between has come or gone.
+    auto paired = [](const Command& a, const Command& b) {
+        return a.kind == b.kind && a.serial == b.serial && a.texture == b.texture;
+    };
+    std::size_t now = recorded.size();
+    std::size_t was = submitted.size();
+    std::size_t head = 0;
+    while (head < now && head < was && paired(recorded[head], submitted[head])) {
+        ++head;
+    }
+    std::size_t tail = 0;
+    while (tail < now - head && tail < was - head && paired(recorded[now - 1 - tail], submitted[was - 1 - tail])) {
+        ++tail;
+    }
+    auto compare = [&](const Command& a, const Command& b) {
+        if (Same(a, b)) {
+            return true;
+        }
+        // A clip that changed changes too much to follow.
+        if (a.kind == Command::Kind::Clip) {
+            return false;
+        }
+        // A group whose parts came or went is drawn again where they are; one that faded, all over.
+        bool group = a.kind == Command::Kind::BeginGroup || a.kind == Command::Kind::EndGroup;
+        if (!group || a.amount != b.amount) {
+            add(a.bounds);
+            add(b.bounds);
+        }
+        return true;
+    };
+    for (std::size_t i = 0; i < head; ++i) {
+        if (!compare(recorded[i], submitted[i])) {
+            return false;
+        }
+    }
+    for (std::size_t i = 1; i <= tail; ++i) {
+        if (!compare(recorded[now - i], submitted[was - i])) {
+            return false;
+        }
+    }
+    for (const auto* frame : {&recorded, &submitted}) {
+        std::size_t end = frame->size() - tail;
+        for (std::size_t i = head; i < end; ++i) {
+            // A clip or a group that came or went changes the frame's make-up.
+            if ((*frame)[i].kind != Command::Kind::Draw && (*frame)[i].kind != Command::Kind::Fill &&
+                (*frame)[i].kind != Command::Kind::Radial) {
+                return false;
+            }
+            add((*frame)[i].bounds);
+        }
+    }
+    // A place drawn again takes in all of every picture that does not draw the same pixels when
+    // cut by a clip, and places that overlap become one.
+    for (bool grown = true; grown;) {
+        grown = false;
+        for (const Command& command : recorded) {
+            if (command.exact || Empty(command.bounds)) {
+                continue;
+            }
+            for (SDL_Rect& region : regions) {
+                if (SDL_HasIntersection(&region, &command.bounds) && !Contains(region, command.bounds)) {
+                    region = Union(region, command.bounds);
+                    grown = true;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < regions.size(); ++i) {
+            for (std::size_t j = i + 1; j < regions.size();) {
+                if (SDL_HasIntersection(&regions[i], &regions[j])) {
+                    regions[i] = Union(regions[i], regions[j]);
+                    regions.erase(regions.begin() + static_cast<std::ptrdiff_t>(j));
+                    grown = true;
+                } else {
+                    ++j;
+                }
+            }
+        }
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    SDL_Rect output{0, 0, width, height};
+    double changed = 0.0;
+    for (SDL_Rect& region : regions) {
+        region = Intersection(region, output);
+        changed += static_cast<double>(region.w) * region.h;
+    }
+    std::erase_if(regions, Empty);
+    return regions.size() <= kMostRegions && changed <= kMostChangedShare * width * height;
+}
+
+void QuadPainter::Replay(const std::vector<Command>& frame, const SDL_Rect& region) {
+    SDL_Rect clip = region;
+    auto applyClip = [this, &clip] { SDL_RenderSetClipRect(renderer, &clip); };
+    applyClip();
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        const Command& command = frame[i];
+        switch (command.kind) {
+            case Command::Kind::Clip:
+                clip = command.clipped ? Intersection(command.clip, region) : region;
+                applyClip();
+                break;
+            case Command::Kind::BeginGroup: {
+                SDL_Rect area = Intersection(command.bounds, clip);
+                if (Empty(area) || command.amount <= 0.0f) {
+                    // Nothing of it shows here: on past its EndGroup.
+                    i += command.end;
+                    break;
+                }
+                layers.Push(area);
+                applyClip();
+                break;
+            }
+            case Command::Kind::EndGroup:
+                layers.Pop(command.amount);
+                applyClip();
+                break;
+            default:
+                if (!Empty(clip) && SDL_HasIntersection(&command.bounds, &clip)) {
+                    Run(command);
+                }
+                break;
+        }
+    }
+    SDL_RenderSetClipRect(renderer, nullptr);
 }
 
 void QuadPainter::Run(const Command& command) {
@@ -188,6 +481,8 @@ void QuadPainter::Run(const Command& command) {
         case Command::Kind::Draw: DrawNow(*command.texture, command.quad, command.uv, command.color); break;
         case Command::Kind::Fill: FillNow(command.quad, command.color); break;
         case Command::Kind::Radial: RadialNow(command.texture, command.quad, command.amount, command.color); break;
-        case Command::Kind::Clip: SDL_RenderSetClipRect(renderer, command.clipped ? &command.clip : nullptr); break;
+        case Command::Kind::Clip:
+        case Command::Kind::BeginGroup:
+        case Command::Kind::EndGroup: break;
     }
 }
