@@ -4,6 +4,11 @@
 #include <sstream>
 
 std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
+    // A folder opens as a stream on some systems and reads as empty: it is no file's text.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        return std::nullopt;
+    }
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         return std::nullopt;

@@ -1,6 +1,8 @@
 #include "platform/store/SqlitePreferenceStore.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sqlite3.h>
 #include <spdlog/spdlog.h>
 
@@ -228,6 +230,13 @@ std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenOrStartOver(co
 
 std::unique_ptr<SqlitePreferenceStore> SqlitePreferenceStore::OpenFile(const std::filesystem::path& file,
                                                                        std::string* reason, bool* damaged) {
+    // The save is the player's own: the file is made, or kept, owner-only, and SQLite gives its
+    // journal the file's mode. A path that cannot be opened here is left for SQLite to report.
+    int own = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (own >= 0) {
+        ::fchmod(own, 0600);
+        ::close(own);
+    }
     sqlite3* db = nullptr;
     int opened = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     std::unique_ptr<SqlitePreferenceStore> store(new SqlitePreferenceStore(db));

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "platform/store/MemoryPreferenceStore.h"
 #include "platform/store/SqlitePreferenceStore.h"
@@ -101,6 +103,37 @@ TEST(SqlitePreferenceStoreTest, EveryValueAndItsTypeSurviveReopening) {
     EXPECT_EQ(store->GetFloat("TreeCount"), 12.37f);
     EXPECT_EQ(store->GetString("TreeCount", "not a text"), "not a text");
     EXPECT_FALSE(store->HasKey("deleted"));
+}
+
+TEST(SqlitePreferenceStoreTest, TheStoreAndItsJournalAreTheOwnersOnly) {
+    TempDirectory folder;
+    std::filesystem::path fresh = folder.path() / "fresh.sqlite";
+    std::filesystem::path loose = folder.path() / "loose.sqlite";
+    {
+        std::string error;
+        auto made = SqlitePreferenceStore::Open(loose, &error);
+        ASSERT_TRUE(made) << error;
+        made->SetInt("kept", 1);
+    }
+    // A store left readable to everyone by an earlier version is tightened, and keeps its values.
+    std::filesystem::permissions(loose, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                            std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    for (const std::filesystem::path& file : {fresh, loose}) {
+        SCOPED_TRACE(file.filename().string());
+        std::string error;
+        auto store = SqlitePreferenceStore::Open(file, &error);
+        ASSERT_TRUE(store) << error;
+        store->SetString("save", "{}");
+        for (const std::string suffix : {"", "-wal"}) {
+            std::filesystem::path part = file.string() + suffix;
+            ASSERT_TRUE(std::filesystem::exists(part)) << part;
+            EXPECT_EQ(std::filesystem::status(part).permissions() & std::filesystem::perms::all,
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+                << part;
+        }
+    }
+    std::string error;
+    EXPECT_EQ(SqlitePreferenceStore::Open(loose, &error)->GetInt("kept"), 1) << error;
 }
 
 TEST(SqlitePreferenceStoreTest, OpenReportsAFileItCannotUseInsteadOfFailingLater) {
