@@ -44,17 +44,6 @@ Node* BuildCarrier(Node& kitchenGroup) {
     return carrier;
 }
 
-// Three arrows along the top of the level button: 1, 10 and 50 affordable levels, hidden at first.
-void AddLevelUpArrows(KitchenController& kitchen) {
-    Node* button = kitchen.levelText->node()->parent();
-    for (std::size_t i = 0; i < kitchen.levelUp.size(); ++i) {
-        Vec2 place{-40.0f + 40.0f * static_cast<float>(i), 52.0f};
-        Image* arrow = ViewKit::Sprite(*button, "LevelUp" + std::to_string(i), "icons/upgrade", place, {36.0f, 36.0f});
-        arrow->node()->SetActive(false);
-        kitchen.levelUp[i] = arrow->node();
-    }
-}
-
 }  // namespace
 
 // One branch view: shaft and trunk piece with its branch, the box at the lift's stop, the bird
@@ -100,7 +89,7 @@ Node* BuildBranchView(Node& parent) {
     kitchen->flag = flag->node();
 
     kitchen->levelText = LevelButton(*view, {760.0f, 46.0f});
-    AddLevelUpArrows(*kitchen);
+    kitchen->levelUp = BuildLevelUpArrows(*kitchen->levelText->node()->parent());
     kitchen->managerController = ManagerSlot(*view, {990.0f, 70.0f});
     kitchen->tutorial_2 = Hint(*view, "Tutorial_2", {760.0f, Layout::kWalkY + 120.0f}, "Tap!");
     kitchen->tutorial_5 = Hint(*view, "Tutorial_5", {990.0f, 190.0f}, "Hire");

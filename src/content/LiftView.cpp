@@ -29,17 +29,6 @@ constexpr float kFillWidth = 150.0f;
 constexpr Vec2 kProgressPlace{0.0f, 146.0f};
 constexpr Vec2 kProgressSize{160.0f, 30.0f};
 
-// Three arrows along the top of the level button: 1, 10 and 50 affordable levels.
-void LevelUpArrows(Node& button, ElevatorController& elevator) {
-    for (std::size_t i = 0; i < elevator.levelUp.size(); ++i) {
-        float x = -40.0f + 40.0f * static_cast<float>(i);
-        Image* arrow = ViewKit::Sprite(button, "LevelUp" + std::to_string(i), "icons/upgrade", {x, 52.0f},
-                                       {36.0f, 36.0f});
-        arrow->node()->SetActive(false);
-        elevator.levelUp[i] = arrow->node();
-    }
-}
-
 }  // namespace
 
 // The lift cabin at home in the shaft, with the monkey, the fruit it carries, its load text and
@@ -91,7 +80,7 @@ void BuildLiftPanels(Node& base, ProductionChain& chain) {
     elevator.fruitImage = fruit->node();
     elevator.cashText = pileText;
     elevator.levelText = LevelButton(base, {220.0f, 96.0f});
-    LevelUpArrows(*elevator.levelText->node()->parent(), elevator);
+    elevator.levelUp = BuildLevelUpArrows(*elevator.levelText->node()->parent());
     elevator.managerController = ManagerSlot(base, {74.0f, 96.0f}, {281.0f, 4.0f});
     elevator.tutorial_3 = Hint(base, "Tutorial_3", {Layout::kShaftX, 440.0f}, "Tap!");
     elevator.tutorial_4 = Hint(base, "Tutorial_4", {840.0f, 560.0f}, "Tap!");

@@ -50,16 +50,6 @@ Node* BuildJumpCash(Node& parent) {
     return jump;
 }
 
-// Three arrows over the level button, one more for each step of affordable levels.
-void LevelUpArrows(Node& button, RestaurantController& restaurant) {
-    for (int i = 0; i < 3; ++i) {
-        Image* arrow = ViewKit::Sprite(button, "LevelUp" + std::to_string(i), "icons/upgrade",
-                                       {-40.0f + 40.0f * static_cast<float>(i), 58.0f}, {34.0f, 34.0f});
-        arrow->node()->SetActive(false);
-        restaurant.levelUp.push_back(arrow->node());
-    }
-}
-
 }  // namespace
 
 // The silo beside the lift: the building, which sends the sellers when tapped, the counter with
@@ -82,7 +72,7 @@ void BuildSilo(Node& base, ProductionChain& chain) {
     restaurant->jumpCashPosition = Marker(*silo, "JumpCashPosition", {kCounter.x, kCounter.y + 236.0f});
     restaurant->jumpCashTemplate = Template([](Node& parent) { return BuildJumpCash(parent); });
     restaurant->levelText = LevelButton(*silo, {860.0f, 96.0f});
-    LevelUpArrows(*restaurant->levelText->node()->parent(), *restaurant);
+    restaurant->levelUp = BuildLevelUpArrows(*restaurant->levelText->node()->parent());
     restaurant->managerController = ManagerSlot(*silo, {1006.0f, 96.0f}, {22.0f, 108.0f});
     restaurant->elevatorController = chain.elevator;
     chain.restaurant = restaurant;

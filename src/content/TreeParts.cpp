@@ -31,3 +31,14 @@ Text* LevelButton(Node& parent, Vec2 position) {
 Node* Marker(Node& parent, const std::string& name, Vec2 position) {
     return ViewKit::Group(parent, name, position, {}, ViewKit::kCentre);
 }
+
+LevelUpArrows BuildLevelUpArrows(Node& button) {
+    LevelUpArrows arrows{};
+    for (std::size_t i = 0; i < arrows.size(); ++i) {
+        Vec2 place{-40.0f + 40.0f * static_cast<float>(i), 52.0f};
+        Image* arrow = ViewKit::Sprite(button, "LevelUp" + std::to_string(i), "icons/upgrade", place, {36.0f, 36.0f});
+        arrow->node()->SetActive(false);
+        arrows[i] = arrow->node();
+    }
+    return arrows;
+}

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine/Vec2.h"
+#include "production/LevelUpArrows.h"
 
 class ManagerController;
 class Node;
@@ -15,6 +16,8 @@ class Text;
 Node* Hint(Node& parent, const std::string& name, Vec2 position, const std::string& text);
 // A level button: the upgrade arrow and the level number, which it returns.
 Text* LevelButton(Node& parent, Vec2 position);
+// The three level-up arrows along the top of a level button, hidden until the fruit affords them.
+LevelUpArrows BuildLevelUpArrows(Node& button);
 // An empty point that marks where walkers go.
 Node* Marker(Node& parent, const std::string& name, Vec2 position);
 // An empty fairy seat; once a fairy is assigned, its figure on the seat, and its skill button with

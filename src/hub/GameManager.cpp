@@ -52,12 +52,6 @@ constexpr const char* kFairyButtonKey = "fairyButton";
 constexpr const char* kFruits = "Fruits";
 constexpr const char* kWorldTreeCountPath = "Trees/treecount";
 
-void Show(Node* node, bool visible) {
-    if (node != nullptr) {
-        node->SetActive(visible);
-    }
-}
-
 void Write(Text* text, const std::string& content) {
     if (text != nullptr) {
         GameUtilities::String::ToText(*text, content);
@@ -96,7 +90,7 @@ void GameManager::Awake() {
 
 void GameManager::Start() {
     if (store != nullptr && store->GetInt(kOnBoardingKey, 0) == 0) {
-        Show(OnBoardingScreen, true);
+        SetShown(OnBoardingScreen, true);
         store->SetInt(kOnBoardingKey, 1);
     }
     database = &DataManager::Instance().database;
@@ -216,8 +210,8 @@ void GameManager::RevealFeatures(int count) {
         ActivateMap();
     }
     if (count > kSpinAndShareFromBranches) {
-        Show(SpinButton, true);
-        Show(ShareButton, true);
+        SetShown(SpinButton, true);
+        SetShown(ShareButton, true);
     }
 }
 
@@ -323,7 +317,7 @@ void GameManager::UnlockKitchen() {
 
 void GameManager::CheckForCrystalReward() {
     for (std::size_t i = 0; i < crystalRewards.size(); ++i) {
-        Show(crystalRewards[i], i == 2 && BranchCount() == 2);
+        SetShown(crystalRewards[i], i == 2 && BranchCount() == 2);
     }
 }
 
@@ -409,7 +403,7 @@ void GameManager::SetTotalReferal(int value) {
     }
 }
 
-void GameManager::ActivateMap() { Show(MapButton, true); }
+void GameManager::ActivateMap() { SetShown(MapButton, true); }
 
 void GameManager::ClickOnMap() { Tracking::Instance().SimpleEvent("Disabled_Map"); }
 

@@ -24,12 +24,6 @@ namespace {
 
 constexpr std::array<const char*, 4> kRankNames{"Junior", "Senior", "Expert", "Master"};
 
-void Show(Node* node, bool visible) {
-    if (node != nullptr) {
-        node->SetActive(visible);
-    }
-}
-
 // The tuning names skill pictures as files ("skills/x.svg"); the views name art without the suffix.
 std::string ArtName(std::string file) {
     constexpr std::string_view kSuffix = ".svg";
@@ -85,8 +79,8 @@ void ManagerController::ManagerAssign() {
     }
     StopCountdowns();
     hasManager = true;
-    Show(emptyManager, false);
-    Show(targetManager, true);
+    SetShown(emptyManager, false);
+    SetShown(targetManager, true);
 
     ManagerProfile& profile = *managerProfile();
     GameProcess& process = GameProcess::Instance();
@@ -144,9 +138,9 @@ void ManagerController::ManagerUnassign() {
     ManagerProfile* profile = managerProfile();
     hasManager = false;
     ClearEffect();
-    Show(emptyManager, true);
-    Show(targetManager, false);
-    Show(activeButton ? activeButton->node() : nullptr, false);
+    SetShown(emptyManager, true);
+    SetShown(targetManager, false);
+    SetShown(activeButton ? activeButton->node() : nullptr, false);
     StopCountdowns();
     if (profile != nullptr) {
         if (profile->state == ManagerState::Boosting) {

@@ -20,6 +20,7 @@
 #include "platform/engine/TaskWaits.h"
 #include "platform/engine/Text.h"
 #include "production/KitchenController.h"
+#include "production/LevelUpArrows.h"
 #include "production/SceneScale.h"
 #include "shell/Tracking.h"
 
@@ -33,14 +34,6 @@ constexpr int kSiloStep = 4;
 constexpr const char* kEmptyBasket = "idle_basket_empty";
 constexpr const char* kFullBasket = "idle_basket_full";
 
-// The level-up arrows appear above these numbers of affordable levels.
-constexpr std::array<int, 3> kLevelUpAbove{0, 9, 49};
-
-void Show(Node* node, bool visible) {
-    if (node != nullptr) {
-        node->SetActive(visible);
-    }
-}
 
 }  // namespace
 
@@ -67,12 +60,12 @@ void ElevatorController::Initialize() {
     if (cashText != nullptr) {
         GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
     }
-    Show(fruitImage, record->cash > 0.0);
+    SetShown(fruitImage, record->cash > 0.0);
     ShowLevel();
     boostController.Refresh();
     FillProduct(0.0f);
-    Show(tutorial_3, !GameManager::IsDoneTutorial(kLiftStep) && GameManager::IsDoneTutorial(kBranchStep));
-    Show(tutorial_4, !GameManager::IsDoneTutorial(kSiloStep) && GameManager::IsDoneTutorial(kLiftStep));
+    SetShown(tutorial_3, !GameManager::IsDoneTutorial(kLiftStep) && GameManager::IsDoneTutorial(kBranchStep));
+    SetShown(tutorial_4, !GameManager::IsDoneTutorial(kSiloStep) && GameManager::IsDoneTutorial(kLiftStep));
 }
 
 void ElevatorController::Upgrade() {
@@ -93,7 +86,7 @@ void ElevatorController::StartTransport() {
     StartTask(Transport());
     if (!GameManager::IsDoneTutorial(kLiftStep) && GameManager::IsDoneTutorial(kBranchStep)) {
         GameManager::TutorialDone(kLiftStep);
-        Show(tutorial_3, false);
+        SetShown(tutorial_3, false);
         Tracking::Instance().Tutorial_Done("Step3");
     }
 }
@@ -178,7 +171,7 @@ Task ElevatorController::RideHome() {
 }
 
 Task ElevatorController::RunProgress() {
-    Show(progress, true);
+    SetShown(progress, true);
     double elapsed = 0.0;
     while (elapsed + kPlayTimeTolerance < transferDuration) {
         if (processFill != nullptr) {
@@ -187,7 +180,7 @@ Task ElevatorController::RunProgress() {
         elapsed += scene() != nullptr ? scene()->deltaTime() : 0.0;
         co_await NextFrame();
     }
-    Show(progress, false);
+    SetShown(progress, false);
 }
 
 float ElevatorController::StopHeight(const KitchenController& branch) const {
@@ -217,9 +210,9 @@ void ElevatorController::SetCash(double cash) {
         GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
     }
     if (cash > 0.0 && !GameManager::IsDoneTutorial(kSiloStep)) {
-        Show(tutorial_4, true);
+        SetShown(tutorial_4, true);
     }
-    Show(fruitImage, record->cash > 0.0);
+    SetShown(fruitImage, record->cash > 0.0);
 }
 
 void ElevatorController::RefreshTransportData() {
@@ -243,7 +236,7 @@ void ElevatorController::FillProduct(float value) {
     }
 }
 
-void ElevatorController::Tutorial_3() { Show(tutorial_3, true); }
+void ElevatorController::Tutorial_3() { SetShown(tutorial_3, true); }
 
 void ElevatorController::OnCashChange(double cash) {
     const ElevatorData* record = elevatorData();
@@ -252,9 +245,7 @@ void ElevatorController::OnCashChange(double cash) {
     }
     int affordable = GameProcess::Instance().GetMaxUpgradeLevel(cash, boostController.upgradeCostReduced,
                                                                 record->level, Location::Elevator, 0);
-    for (std::size_t i = 0; i < levelUp.size(); ++i) {
-        Show(levelUp[i], affordable > kLevelUpAbove[i]);
-    }
+    ShowLevelUpArrows(levelUp, affordable);
 }
 
 void ElevatorController::ClickOnMonkey() {
@@ -313,9 +304,8 @@ void ElevatorController::RequiredFields(Wiring& wiring) const {
         .Need("cashText", cashText)
         .Need("fruitImage", fruitImage)
         .Need("levelText", levelText)
-        .Need("levelUp 1", levelUp[0])
-        .Need("levelUp 10", levelUp[1])
-        .Need("levelUp 50", levelUp[2])
+
         .Need("tutorial_3", tutorial_3)
         .Need("tutorial_4", tutorial_4);
+    NeedLevelUpArrows(wiring, levelUp);
 }

@@ -6,6 +6,7 @@
 
 #include "economy/ElevatorProperties.h"
 #include "managers/BoostController.h"
+#include "production/LevelUpArrows.h"
 #include "platform/engine/Controller.h"
 #include "platform/engine/Task.h"
 
@@ -52,7 +53,7 @@ public:
     Node* fruitImage = nullptr;
     Text* levelText = nullptr;
     // Shown while 1, 10 and 50 levels are affordable.
-    std::array<Node*, 3> levelUp{};
+    LevelUpArrows levelUp{};
     Node* tutorial_3 = nullptr;
     Node* tutorial_4 = nullptr;
 

@@ -1,4 +1,5 @@
 #include "production/KitchenController.h"
+#include "production/LevelUpArrows.h"
 
 #include <array>
 #include <cstddef>
@@ -25,14 +26,6 @@ namespace {
 
 constexpr int kTapStep = 2;
 constexpr int kLiftStep = 3;
-// Levels the three arrows stand for: shown once more than this many levels are affordable.
-constexpr std::array<int, 3> kArrowLevels{0, 9, 49};
-
-void Show(Node* node, bool visible) {
-    if (node != nullptr) {
-        node->SetActive(visible);
-    }
-}
 
 }  // namespace
 
@@ -68,15 +61,15 @@ void KitchenController::Initialize() {
     ShowLevel();
     boostController.Refresh();
     SetTransporter(kitchenProperties.transporter);
-    Show(tutorial_2, !GameManager::IsDoneTutorial(kTapStep));
+    SetShown(tutorial_2, !GameManager::IsDoneTutorial(kTapStep));
 
     bool stepFiveDue = !GameManager::IsDoneTutorial(5) && GameManager::IsDoneTutorial(4);
     if (hub.IsShowFruitPrice()) {
-        Show(tutorial_5, stepFiveDue);
+        SetShown(tutorial_5, stepFiveDue);
     } else {
         bool affordable = hub.database != nullptr &&
                           GameProcess::Instance().GetManagerCrystalPrice(0) <= hub.database->diamond;
-        Show(tutorial_5, stepFiveDue && affordable && !hasManager());
+        SetShown(tutorial_5, stepFiveDue && affordable && !hasManager());
     }
 }
 
@@ -86,7 +79,7 @@ void KitchenController::SetBrunchNo(int no) {
         GameUtilities::String::ToText(*BrunchNo, std::to_string(no));
     }
     BranchMilestone* milestones = BranchMilestone::TryInstance();
-    Show(flag, milestones != nullptr && milestones->HasMilestone(no));
+    SetShown(flag, milestones != nullptr && milestones->HasMilestone(no));
 }
 
 void KitchenController::SetTransporter(int count) {
@@ -128,7 +121,7 @@ void KitchenController::StartWorking() {
         Tracking::Instance().Tutorial_Done("Step2");
     }
     // A branch that came while the step was open keeps its hint until it is tapped itself.
-    Show(tutorial_2, false);
+    SetShown(tutorial_2, false);
 }
 
 void KitchenController::SetCash(double cash) {
@@ -178,12 +171,10 @@ void KitchenController::OnCashChange(double cash) {
     }
     int affordable = GameProcess::Instance().GetMaxUpgradeLevel(cash, boostController.upgradeCostReduced,
                                                                  record->level, Location::Kitchen, record->floor);
-    for (std::size_t i = 0; i < levelUp.size(); ++i) {
-        Show(levelUp[i], affordable > kArrowLevels[i]);
-    }
+    ShowLevelUpArrows(levelUp, affordable);
 }
 
-void KitchenController::Tutorial_5() { Show(tutorial_5, true); }
+void KitchenController::Tutorial_5() { SetShown(tutorial_5, true); }
 
 void KitchenController::ShowLevel() {
     const KitchenData* record = kitchenData();
@@ -201,13 +192,12 @@ void KitchenController::RequiredFields(Wiring& wiring) const {
         .Need("cashText", cashText)
         .Need("levelText", levelText)
         .Need("BrunchNo", BrunchNo)
-        .Need("levelUp 0", levelUp[0])
-        .Need("levelUp 1", levelUp[1])
-        .Need("levelUp 2", levelUp[2])
+
         .Need("Box", Box)
         .Need("fillBox", !fillBox.empty())
         .Need("emptyBox", !emptyBox.empty())
         .Need("flag", flag)
         .Need("tutorial_2", tutorial_2)
         .Need("tutorial_5", tutorial_5);
+    NeedLevelUpArrows(wiring, levelUp);
 }

@@ -6,6 +6,7 @@
 
 #include "economy/KitchenProperties.h"
 #include "managers/BoostController.h"
+#include "production/LevelUpArrows.h"
 #include "platform/engine/Controller.h"
 #include "platform/engine/Template.h"
 
@@ -42,7 +43,7 @@ public:
     Text* levelText = nullptr;
     Text* BrunchNo = nullptr;
     // Shown while 1, 10 and 50 levels are affordable.
-    std::array<Node*, 3> levelUp{};
+    LevelUpArrows levelUp{};
     Image* Box = nullptr;
     std::string fillBox;
     std::string emptyBox;

@@ -13,6 +13,7 @@
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
 #include "production/KitchenController.h"
+#include "production/LevelUpArrows.h"
 #include "production/ProductionChain.h"
 #include "production/SceneScale.h"
 #include "production/WaiterController.h"
@@ -26,7 +27,6 @@ namespace {
 constexpr int kSiloStep = 4;
 constexpr int kManagerStep = 5;
 // Affordable levels from which each level-up arrow shows.
-constexpr int kLevelUpThresholds[] = {1, 10, 50};
 
 }  // namespace
 
@@ -147,11 +147,7 @@ void RestaurantController::OnCashChange(double cash) {
     }
     int affordable = GameProcess::Instance().GetMaxUpgradeLevel(cash, boostController.upgradeCostReduced,
                                                                  record->level, Location::Restaurant, 0);
-    for (std::size_t i = 0; i < levelUp.size() && i < std::size(kLevelUpThresholds); ++i) {
-        if (levelUp[i] != nullptr) {
-            levelUp[i]->SetActive(affordable >= kLevelUpThresholds[i]);
-        }
-    }
+    ShowLevelUpArrows(levelUp, affordable);
 }
 
 void RestaurantController::EnableDIsablePotFruits(bool isEnable) {
@@ -184,6 +180,7 @@ void RestaurantController::RequiredFields(Wiring& wiring) const {
         .Need("jumpCashPosition", jumpCashPosition)
         .Need("potFruits", potFruits)
         .Need("levelText", levelText)
-        .Need("levelUp", levelUp.size() == std::size(kLevelUpThresholds))
+
         .Need("tutorial_4", tutorial_4);
+    NeedLevelUpArrows(wiring, levelUp);
 }

@@ -4,6 +4,7 @@
 
 #include "economy/RestaurantProperties.h"
 #include "managers/BoostController.h"
+#include "production/LevelUpArrows.h"
 #include "platform/engine/Controller.h"
 #include "platform/engine/Template.h"
 
@@ -46,7 +47,7 @@ public:
     Node* potFruits = nullptr;
     Text* levelText = nullptr;
     // Shown when 1, 10 and 50 levels are affordable.
-    std::vector<Node*> levelUp;
+    LevelUpArrows levelUp{};
     Node* tutorial_4 = nullptr;
 
     // Reads the figures of the saved level, shows the level and the pot, and makes the sellers.

@@ -12,6 +12,7 @@
 #include "production/BirdController.h"
 #include "production/KitchenController.h"
 #include "shell/Tracking.h"
+#include "production/Walk.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ Task TransporterController::Trip() {
     do {
         isIdle = false;
         ApplyAnimationSpeed("walk_no_fruit", boost().walkingSpeedBoost);
-        Task toFruit = WalkTo(exploitedPoint);
+        Task toFruit = WalkTo(*node(), exploitedPoint, walkingSpeed);
         co_await toFruit;
 
         // The harvest: the wait is what the last take step left, less the take step itself.
@@ -83,7 +84,7 @@ Task TransporterController::Trip() {
         basketController->Empty();
         TurnAround();
         ApplyAnimationSpeed("walk_fruit", boost().walkingSpeedBoost);
-        Task toStop = WalkTo(gatheringPoint);
+        Task toStop = WalkTo(*node(), gatheringPoint, walkingSpeed);
         co_await toStop;
 
         float drop = boost().walkingSpeedBoost;
@@ -94,30 +95,11 @@ Task TransporterController::Trip() {
 
         TurnAround();
         ApplyAnimationSpeed("walk_no_fruit", boost().walkingSpeedBoost);
-        Task home = WalkTo(restingPosition);
+        Task home = WalkTo(*node(), restingPosition, walkingSpeed);
         co_await home;
     } while (kitchenController->hasManager());
     ApplyAnimationSpeed("idle", 1.0f);
     isIdle = true;
-}
-
-Task TransporterController::WalkTo(Vec2 point) {
-    Node* body = node();
-    while (body->localPosition() != point) {
-        co_await NextFrame();
-        if (!(walkingSpeed > 0.0f)) {
-            Log::Get().error("Carrier {0} walks at {1} units a second; it is put where it was going", body->name(),
-                             walkingSpeed);
-            body->SetLocalPosition(point);
-            break;
-        }
-        Scene* scene = body->scene();
-        float step = static_cast<float>(scene != nullptr ? scene->deltaTime() : 0.0) * walkingSpeed;
-        Vec2 from = body->localPosition();
-        Vec2 towards = point - from;
-        float left = std::hypot(towards.x, towards.y);
-        body->SetLocalPosition(step >= left ? point : from + towards * (step / left));
-    }
 }
 
 void TransporterController::TurnAround() {

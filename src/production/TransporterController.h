@@ -53,7 +53,6 @@ protected:
 
 private:
     Task Trip();
-    Task WalkTo(Vec2 point);
     // The 180-degree turn of the figure.
     void TurnAround();
     const BoostController& boost() const;

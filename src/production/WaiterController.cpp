@@ -15,6 +15,7 @@
 #include "production/ElevatorController.h"
 #include "production/RestaurantController.h"
 #include "shell/Tracking.h"
+#include "production/Walk.h"
 
 namespace {
 
@@ -80,19 +81,19 @@ Task WaiterController::Trip() {
         isIdle = false;
         ApplyAnimationSpeed(kWalkNoFruit, boost.walkingSpeedBoost);
         totalCashTransfer = 0.0;
-        co_await WalkTo(exploitedPoint);
+        co_await WalkTo(*node(), exploitedPoint, walkingSpeed);
 
         co_await Load();
 
         Turn();
         ApplyAnimationSpeed(totalCashTransfer > 0.0 ? kWalkFruit : kWalkNoFruit, boost.walkingSpeedBoost);
-        co_await WalkTo(gatheringPoint);
+        co_await WalkTo(*node(), gatheringPoint, walkingSpeed);
 
         co_await Sell();
 
         Turn();
         ApplyAnimationSpeed(kWalkNoFruit, boost.walkingSpeedBoost);
-        co_await WalkTo(restingPosition);
+        co_await WalkTo(*node(), restingPosition, walkingSpeed);
         // A trip over no distance with nothing to carry takes no time; the next one waits a frame.
         if (scene != nullptr && scene->time() == started) {
             co_await NextFrame();
@@ -156,18 +157,6 @@ Task WaiterController::Sell() {
     if (cashText != nullptr) {
         cashText->text.clear();
         cashText->node()->SetActive(false);
-    }
-}
-
-Task WaiterController::WalkTo(Vec2 point) {
-    Node& self = *node();
-    while (self.localPosition() != point) {
-        co_await NextFrame();
-        Scene* scene = self.scene();
-        float step = scene ? static_cast<float>(scene->deltaTime()) * walkingSpeed : 0.0f;
-        Vec2 left = point - self.localPosition();
-        float distance = std::hypot(left.x, left.y);
-        self.SetLocalPosition(distance <= step ? point : self.localPosition() + left * (step / distance));
     }
 }
 

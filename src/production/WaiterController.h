@@ -55,7 +55,6 @@ private:
     Task Trip();
     Task Load();
     Task Sell();
-    Task WalkTo(Vec2 point);
     void Turn();
     // Capacity and rate with the silo's multipliers, read where they are used so that an
     // upgrade or a skill reaches a running trip at its next step.

@@ -30,12 +30,6 @@ void Write(Node* holder, const char* child, const std::string& text) {
     }
 }
 
-void Show(Node* node, bool shown) {
-    if (node != nullptr) {
-        node->SetActive(shown);
-    }
-}
-
 }  // namespace
 
 void BoostManager::Awake() { isKept = KeepFirstInstance(); }
@@ -140,7 +134,7 @@ void BoostManager::TotalEffectiveCompute() {
             icon->GetComponent<Image>()->sprite = spriteBoost[0].sprite;
         }
         Write(row, "BoostName", kUnlimitedName);
-        Show(row->Find("Timer"), false);
+        SetShown(row->Find("Timer"), false);
     }
     ShowTimedRows();
 
@@ -148,7 +142,7 @@ void BoostManager::TotalEffectiveCompute() {
     std::string shown = "x" + std::to_string(totalEffective);
     if (mainScreenEffective != nullptr) {
         GameUtilities::String::ToText(*mainScreenEffective, shown);
-        Show(mainScreenEffective->node()->parent(), totalEffective > 1);
+        SetShown(mainScreenEffective->node()->parent(), totalEffective > 1);
     }
     if (PotEffective != nullptr) {
         if (Node* first = PotEffective->GetChild(0); first != nullptr && first->GetComponent<Text>() != nullptr) {
@@ -171,8 +165,8 @@ void BoostManager::TotalEffectiveCompute() {
         }
     }
     ShowRemaining();
-    Show(enablePanel, true);
-    Show(disablePanel, false);
+    SetShown(enablePanel, true);
+    SetShown(disablePanel, false);
 }
 
 void BoostManager::ShowTimedRows() {
@@ -208,12 +202,12 @@ void BoostManager::ShowBoostRow(Image& row, const Boost& boost) {
     Write(row.node(), "BoostName",
           std::to_string(boost.effective) + "x Boost For " + GameUtilities::DateTime::Convert(boost.duration));
     Write(row.node(), "Timer", GameUtilities::DateTime::Convert(boost.remaining));
-    Show(row.node()->Find("Timer"), true);
+    SetShown(row.node()->Find("Timer"), true);
 }
 
 void BoostManager::ShowRemaining() {
     bool counting = totalRemaining >= 1;
-    Show(tree, !counting);
+    SetShown(tree, !counting);
     if (mainScreenRemaining == nullptr) {
         return;
     }
@@ -263,17 +257,17 @@ void BoostManager::ShowPopup(bool value) {
         tracking.ClickItemEvent("MainScreenFooterClick", "ClickBoost");
         tracking.ScreenVisit(kScreenName, "Boost");
         InitializeScreen();
-        Show(targetPopup, true);
+        SetShown(targetPopup, true);
     } else {
-        Show(targetPopup, false);
+        SetShown(targetPopup, false);
         tracking.InteractionEvent("ClosePopup", kScreenName);
     }
 }
 
 void BoostManager::InitializeScreen() {
-    Show(GetItFreeButton, true);
+    SetShown(GetItFreeButton, true);
     for (Node* hidden : GetItFreeDisable) {
-        Show(hidden, false);
+        SetShown(hidden, false);
     }
 }
 

@@ -187,3 +187,10 @@ private:
     float angle = 0.0f;
     bool mirrored = false;
 };
+
+// Shows or hides a node that a scene builder may have left unset; nothing happens for none.
+inline void SetShown(Node* node, bool shown) {
+    if (node != nullptr) {
+        node->SetActive(shown);
+    }
+}

@@ -87,17 +87,17 @@ Task ParkWithCallback(const F&) {
     co_await Wait(kLongWait);
 }
 
-Task AggregateTemporaryInTheAwait(std::shared_ptr<int> owner) {
+[[maybe_unused]] Task AggregateTemporaryInTheAwait(std::shared_ptr<int> owner) {
     co_await ParkWith(Holder{owner});  // check-waits: allow (the fault itself)
 }
 
-Task LambdaTemporaryInTheAwait(std::shared_ptr<int> owner) {
+[[maybe_unused]] Task LambdaTemporaryInTheAwait(std::shared_ptr<int> owner) {
     co_await ParkWithCallback([owner] { return *owner; });  // check-waits: allow (the fault itself)
 }
 
 // Parks a task holding a share of `owner` in a temporary of its co_await, ends it early and
 // reads the owner count, which g++ 12 has by then taken down twice.
-void EndAWaitWithAnOwningTemporary(Task (*form)(std::shared_ptr<int>), Ending ending) {
+[[maybe_unused]] void EndAWaitWithAnOwningTemporary(Task (*form)(std::shared_ptr<int>), Ending ending) {
     auto owner = std::make_shared<int>(7);
     Parked parked;
     parked.Start(form(owner));
