@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "content/GameSceneParts.h"
 #include "content/Layout.h"
 #include "content/Palette.h"
 #include "content/ViewKit.h"
@@ -18,6 +19,7 @@
 #include "production/SceneScale.h"
 #include "production/TransporterController.h"
 #include "world/TrunkController.h"
+#include "upgrades/KitchenPopup.h"
 
 namespace {
 
@@ -89,8 +91,14 @@ Node* BuildBranchView(Node& parent) {
     kitchen->flag = flag->node();
 
     kitchen->levelText = LevelButton(*view, {760.0f, 46.0f});
+    kitchen->levelText->node()->parent()->GetComponent<Button>()->onClick.Subscribe(*kitchen, [kitchen] {
+        if (KitchenPopup* popup = KitchenPopup::TryInstance()) {
+            popup->Show(*kitchen);
+        }
+    });
     kitchen->levelUp = BuildLevelUpArrows(*kitchen->levelText->node()->parent());
     kitchen->managerController = ManagerSlot(*view, {990.0f, 70.0f});
+    OpenFairyListFromSeat(*kitchen);
     kitchen->tutorial_2 = Hint(*view, "Tutorial_2", {760.0f, Layout::kWalkY + 120.0f}, "Tap!");
     kitchen->tutorial_5 = Hint(*view, "Tutorial_5", {990.0f, 190.0f}, "Hire");
     return view;

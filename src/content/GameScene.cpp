@@ -15,6 +15,7 @@
 #include "shell/Notification.h"
 #include "shell/SoundManager.h"
 #include "shell/Tracking.h"
+#include "world/BarrierController.h"
 #include "world/BranchMilestone.h"
 
 namespace {
@@ -38,6 +39,9 @@ void WireHub(GameManager& hub, const GameSceneServices& parts) {
     ProductionChain* chain = parts.chain;
     BranchMilestone* milestones = parts.milestones;
     hub.onStart.Subscribe([chain] { chain->Build(); });
+    BarrierController* barrier = parts.barrier;
+    hub.onStart.Subscribe([barrier] { barrier->Initialize(); });
+    hub.onBranchCountChange.Subscribe([barrier](int) { barrier->Refresh(); });
     hub.onKitchenUnlock.Subscribe([chain](int floor) { chain->AddKitchen(floor); });
     hub.onManagerStepDue.Subscribe([chain] { chain->ShowManagerStep(); });
     hub.onBranchCountChange.Subscribe([milestones](int count) { milestones->HandleBranchMilestone(count); });
@@ -81,6 +85,7 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     parts.hub->backend = services.backend;
     parts.chain = Service<ProductionChain>(scene, "ProductionChain");
     Service<DeveloperCommands>(scene, "DeveloperCommands");
+    parts.barrier = Service<BarrierController>(scene, "BarrierController");
     WireHub(*parts.hub, parts);
 
     Node& root = scene.root();
@@ -94,6 +99,8 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     BuildFooter(root, parts);
     BuildBoosts(root, *popups, parts);
     BuildFreeRewards(root, *popups, parts, services);
+    BuildHiring(root, *popups, parts);
+    BuildUpgrades(root, *popups, parts);
     BuildAdClip(root, services.ads);
     popups->SetAsLastSibling();
     // The header's counter, not another crystal icon of the scene (the barrier has one).

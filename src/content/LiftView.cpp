@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "content/GameSceneParts.h"
 #include "content/Layout.h"
 #include "content/Palette.h"
 #include "content/ViewKit.h"
@@ -13,6 +14,8 @@
 #include "platform/engine/Text.h"
 #include "production/ElevatorController.h"
 #include "production/ProductionChain.h"
+#include "platform/engine/Scene.h"
+#include "upgrades/ElevatorPopup.h"
 
 namespace {
 
@@ -80,8 +83,17 @@ void BuildLiftPanels(Node& base, ProductionChain& chain) {
     elevator.fruitImage = fruit->node();
     elevator.cashText = pileText;
     elevator.levelText = LevelButton(base, {220.0f, 96.0f});
+    // The popup is made after the tree; the tap finds it.
+    ElevatorController* lift = &elevator;
+    elevator.levelText->node()->parent()->GetComponent<Button>()->onClick.Subscribe(elevator, [lift] {
+        Scene* scene = lift->node()->scene();
+        if (ElevatorPopup* popup = scene ? scene->FindObjectOfType<ElevatorPopup>() : nullptr) {
+            popup->Show();
+        }
+    });
     elevator.levelUp = BuildLevelUpArrows(*elevator.levelText->node()->parent());
     elevator.managerController = ManagerSlot(base, {74.0f, 96.0f}, {281.0f, 4.0f});
+    OpenFairyListFromSeat(elevator);
     elevator.tutorial_3 = Hint(base, "Tutorial_3", {Layout::kShaftX, 440.0f}, "Tap!");
     elevator.tutorial_4 = Hint(base, "Tutorial_4", {840.0f, 560.0f}, "Tap!");
 }

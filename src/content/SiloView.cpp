@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/GameSceneParts.h"
 #include "content/Layout.h"
 #include "content/Palette.h"
 #include "content/ViewKit.h"
@@ -16,6 +17,8 @@
 #include "production/SceneScale.h"
 #include "production/WaiterController.h"
 #include "rewards/JumpCash.h"
+#include "platform/engine/Scene.h"
+#include "upgrades/RestaurantPopup.h"
 
 namespace {
 
@@ -72,8 +75,16 @@ void BuildSilo(Node& base, ProductionChain& chain) {
     restaurant->jumpCashPosition = Marker(*silo, "JumpCashPosition", {kCounter.x, kCounter.y + 236.0f});
     restaurant->jumpCashTemplate = Template([](Node& parent) { return BuildJumpCash(parent); });
     restaurant->levelText = LevelButton(*silo, {860.0f, 96.0f});
+    // The popup is made after the tree; the tap finds it.
+    restaurant->levelText->node()->parent()->GetComponent<Button>()->onClick.Subscribe(*restaurant, [restaurant] {
+        Scene* scene = restaurant->node()->scene();
+        if (RestaurantPopup* popup = scene ? scene->FindObjectOfType<RestaurantPopup>() : nullptr) {
+            popup->Show();
+        }
+    });
     restaurant->levelUp = BuildLevelUpArrows(*restaurant->levelText->node()->parent());
     restaurant->managerController = ManagerSlot(*silo, {1006.0f, 96.0f}, {22.0f, 108.0f});
+    OpenFairyListFromSeat(*restaurant);
     restaurant->elevatorController = chain.elevator;
     chain.restaurant = restaurant;
 }

@@ -44,42 +44,6 @@ Node* BuildTreeBase(Node& kitchenContent, ProductionChain& chain) {
     return base;
 }
 
-// The barrier above the top branch: the sleeping sloth that guards the next branch, and the
-// cloud bank that replaces it every few branches.
-void BuildBarrier(Node& top, const GameSceneServices& scene) {
-    Node* barrier = ViewKit::Group(top, "Barrier", {}, {Layout::kWidth, Layout::kBranchHeight});
-    Node* sloth = ViewKit::Group(*barrier, "BarrierEnabled", {});
-    ViewKit::Figure(*sloth, "Sloth", "sloth", "sleep", {800.0f, Layout::kWalkY - 10.0f}, {200.0f, 200.0f});
-    Button* wake = ViewKit::PushButton(*sloth, "UnlockCashButton", "ui/button_green", {720.0f, 64.0f}, {300.0f, 104.0f});
-    ViewKit::OutlinedLabel(*wake->node(), "KitchenTitleText", "Wake Up", {0.0f, 16.0f}, {260.0f, 50.0f}, 40.0f);
-    ViewKit::Sprite(*wake->node(), "FruitIcon", "fruit_icon", {-70.0f, -24.0f}, {36.0f, 36.0f});
-    ViewKit::OutlinedLabel(*wake->node(), "KitchenPriceCashText", "", {16.0f, -24.0f}, {180.0f, 40.0f}, 32.0f);
-    Button* skip = ViewKit::PushButton(*sloth, "UnlockButtonDiamond", "ui/button_blue", {1000.0f, 64.0f}, {150.0f, 104.0f});
-    ViewKit::Sprite(*skip->node(), "CrystalIcon", "honey_crystal", {-36.0f, 0.0f}, {44.0f, 44.0f});
-    ViewKit::OutlinedLabel(*skip->node(), "KitchenPriceDiamondText", "", {22.0f, 0.0f}, {90.0f, 44.0f}, 34.0f);
-    skip->node()->SetActive(false);
-
-    Node* clouds = ViewKit::Group(*barrier, "BarrierDisable", {});
-    ViewKit::Sprite(*clouds, "Clouds", "barrier_clouds", {540.0f, kHalfBranch}, {1080.0f, 420.0f});
-    clouds->SetActive(false);
-    Image* rain = ViewKit::Sprite(*barrier, "Rain", "rain", {540.0f, kHalfBranch - 60.0f}, {1080.0f, 280.0f});
-    rain->node()->SetActive(false);
-    Button* cleared = ViewKit::PushButton(*barrier, "Unlocked", "ui/button_green", {720.0f, 64.0f}, {300.0f, 104.0f},
-                                          "Clear!");
-    cleared->node()->SetActive(false);
-    Hint(*barrier, "Tutorial_1", {720.0f, 200.0f}, "Wake me!");
-
-    Image* flag = ViewKit::Sprite(*barrier, "NextFlag", "milestone_flag", {560.0f, Layout::kWalkY + 40.0f}, {60.0f, 80.0f});
-    flag->node()->SetActive(false);
-    scene.milestones->flag = flag->node();
-    for (int i = 0; i < 3; ++i) {
-        Image* marker = ViewKit::Sprite(*barrier, "CrystalReward" + std::to_string(i), "honey_crystal",
-                                        {600.0f + 80.0f * static_cast<float>(i), 270.0f}, {54.0f, 54.0f});
-        marker->node()->SetActive(false);
-        scene.hub->crystalRewards.push_back(marker->node());
-    }
-}
-
 // Above the top branch: the locked trunk pieces, the crown, the lift's pulley and the barrier.
 Node* BuildTreeTop(Node& kitchenContent, const GameSceneServices& scene) {
     float height = Layout::kBranchHeight * Layout::kLockedPieces + Layout::kCrownHeight;

@@ -68,6 +68,9 @@ struct BarrierData {
     BarrierState state = BarrierState::Locked;
     int unlockRemaining = 0;
     int nextBarrierFloor = 0;
+    // The sloth's wake has been paid for and its branch is still to come: set at the press, cleared
+    // in the frame the branch is added, so that a game quit meanwhile adds it at the next start.
+    bool wakePaid = false;
 
     bool operator==(const BarrierData&) const = default;
 };
@@ -77,6 +80,7 @@ inline constexpr auto kBarrierDataFields = std::tuple{
     SavedField::Enumeration("state", &BarrierData::state, BarrierState::Unlocked),
     SavedField::WholeNumber("unlockRemaining", &BarrierData::unlockRemaining),
     SavedField::NotNegative("nextBarrierFloor", &BarrierData::nextBarrierFloor),
+    SavedField::Mark("wakePaid", &BarrierData::wakePaid),
 };
 
 // One running or queued income boost.

@@ -36,6 +36,13 @@ void WriteField(OrderedJson& json, const Record& record, const Field& field) {
     json[field.key] = record.*field.member;
 }
 
+template <class Record>
+void WriteField(OrderedJson& json, const Record& record, const MarkField<Record>& field) {
+    if (record.*field.member) {
+        json[field.key] = true;
+    }
+}
+
 template <class Record, class Enum>
 void WriteField(OrderedJson& json, const Record& record, const EnumerationField<Record, Enum>& field) {
     json[field.key] = static_cast<int>(record.*field.member);
@@ -210,6 +217,11 @@ bool ReadField(JsonReader& in, const Json& object, Record& record, const FlagFie
         out = value.get<bool>();
         return true;
     });
+}
+
+template <class Record>
+bool ReadField(JsonReader& in, const Json& object, Record& record, const MarkField<Record>& field) {
+    return ReadField(in, object, record, FlagField<Record>{field.key, field.member});
 }
 
 template <class Record>

@@ -33,6 +33,14 @@ struct FlagField {
     bool Record::*member;
 };
 
+// true or false, written only while true: a key added to a record after saves of it existed,
+// so that those saves, read and written again, keep their bytes.
+template <class Record>
+struct MarkField {
+    const char* key;
+    bool Record::*member;
+};
+
 // A text of any length.
 template <class Record>
 struct TextField {
@@ -104,6 +112,12 @@ constexpr AmountField<Record> NotNegativeAmount(const char* key, double Record::
 // A switch.
 template <class Record>
 constexpr FlagField<Record> Flag(const char* key, bool Record::*member) {
+    return {key, member};
+}
+
+// A switch that is absent from the save while off.
+template <class Record>
+constexpr MarkField<Record> Mark(const char* key, bool Record::*member) {
     return {key, member};
 }
 

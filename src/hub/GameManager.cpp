@@ -22,6 +22,7 @@
 #include "platform/engine/TweenManager.h"
 #include "platform/store/PreferenceStore.h"
 #include "shell/Notification.h"
+#include "shell/RemoteConfig.h"
 #include "shell/SoundManager.h"
 #include "shell/Tracking.h"
 
@@ -48,8 +49,6 @@ constexpr const char* kTotalReferalKey = "TotalReferal";
 constexpr const char* kTreeCountKey = "TreeCount";
 constexpr const char* kProgressKey = "progress";
 constexpr const char* kTotalTreeCountKey = "totalTreeCount";
-constexpr const char* kFairyButtonKey = "fairyButton";
-constexpr const char* kFruits = "Fruits";
 constexpr const char* kWorldTreeCountPath = "Trees/treecount";
 
 void Write(Text* text, const std::string& content) {
@@ -372,7 +371,7 @@ bool GameManager::IsDoneTutorial(int index) {
 void GameManager::TutorialDone(int index) { DataManager::Instance().database.tutorialCompleted.push_back(index); }
 
 bool GameManager::IsShowFruitPrice() const {
-    return (store ? store->GetString(kFairyButtonKey, kFruits) : std::string(kFruits)) == kFruits;
+    return RemoteConfigValues(store).fairyButton() == RemoteConfigValues::kFruits;
 }
 
 void GameManager::ShowSponserScreen(std::function<void()> cb) {

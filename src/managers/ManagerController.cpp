@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <string_view>
 
+#include "economy/ArtName.h"
 #include "economy/Database.h"
 #include "economy/GameProcess.h"
 #include "economy/GameUtilities.h"
@@ -23,15 +23,6 @@
 namespace {
 
 constexpr std::array<const char*, 4> kRankNames{"Junior", "Senior", "Expert", "Master"};
-
-// The tuning names skill pictures as files ("skills/x.svg"); the views name art without the suffix.
-std::string ArtName(std::string file) {
-    constexpr std::string_view kSuffix = ".svg";
-    if (file.size() > kSuffix.size() && file.ends_with(kSuffix)) {
-        file.resize(file.size() - kSuffix.size());
-    }
-    return file;
-}
 
 // The game's clock seen some seconds earlier: stamps a moment that has already passed.
 class EarlierClock : public Clock {

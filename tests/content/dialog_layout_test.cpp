@@ -23,6 +23,12 @@
 #include "platform/sdl/SdlVideo.h"
 #include "platform/sdl/TextCache.h"
 #include "shell/Notification.h"
+#include "content/Layout.h"
+#include "platform/engine/ScrollArea.h"
+#include "production/ProductionChain.h"
+#include "upgrades/ElevatorPopup.h"
+#include "upgrades/KitchenPopup.h"
+#include "upgrades/RestaurantPopup.h"
 
 namespace {
 
@@ -77,6 +83,23 @@ std::vector<const Node*> ShownBelow(const Node& panel) {
         }
     }
     return shown;
+}
+
+// The barrier over that many branches in that state, with prices as long as the tree makes them,
+// scrolled into the middle of the tree's view.
+void ShowBarrierAt(GameHarness& game, int branches, BarrierState state) {
+    GameManager& hub = GameManager::Instance();
+    hub.World().idleCash = 0.01;
+    hub.World().barrier = {state, 7199, 25};
+    while (hub.BranchCount() < branches) {
+        hub.UnlockKitchen();
+    }
+    game.Frame();
+    Node& view = game.Find("TreeScroll");
+    float travel = game.Find("TreeContent").size().y - view.size().y;
+    float middle = game.Find("TreeTop").localPosition().y + Layout::kBranchHeight * 0.5f;
+    view.GetComponent<ScrollArea>()->verticalNormalizedPosition =
+        std::clamp((middle - view.size().y * 0.5f) / travel, 0.0f, 1.0f);
 }
 
 // A window the game may be played in.
@@ -163,6 +186,58 @@ TEST_F(DialogLayoutTest, EveryDialogKeepsItsPartsAndTextsInsideItsPanelInEveryWi
         {"boosts", "BoostPopup/Panel", [](GameHarness& game) { ASSERT_TRUE(game.Tap("BoostButton")); }},
         {"free crystals", "FreeCrystalPopup/Panel",
          [](GameHarness& game) { ASSERT_TRUE(game.Tap("HoneyCrystalsCounter")); }},
+        {"empty fairy list", "ManagerPopup/Panel",
+         [](GameHarness& game) { ASSERT_TRUE(game.Tap("Silo/ManagerSlot")); }},
+        {"fairy list", "ManagerPopup/Panel",
+         [](GameHarness& game) {
+             GameManager::Instance().SetCash(1e6);
+             GameManager::TutorialDone(5);
+             ASSERT_TRUE(game.Tap("Silo/ManagerSlot"));
+             game.Run(1.0);
+             ASSERT_TRUE(game.Tap("ManagerPopup/Panel/HireButton"));
+             ASSERT_TRUE(game.Tap("ManagerPopup/Panel/HireButton"));
+         }},
+        {"fairy sale", "SellManagerPopup/Panel",
+         [](GameHarness& game) {
+             GameManager::Instance().SetCash(1e6);
+             ASSERT_TRUE(game.Tap("Silo/ManagerSlot"));
+             game.Run(1.0);
+             ASSERT_TRUE(game.Tap("ManagerPopup/Panel/HireButton"));
+             ASSERT_TRUE(game.Tap("ManagerPopup/Panel/HireButton"));
+             ASSERT_TRUE(game.Tap("ManagerPopup/Panel/IdleList/UnassignContent/FairyRow/UnassignLayout/SellButton"));
+         }},
+        {"branch upgrade", "KitchenPopup/Panel",
+         [](GameHarness& game) {
+             GameManager::Instance().UnlockKitchen();
+             game.Frame();
+             KitchenPopup::Instance().Show(*ProductionChain::Instance().kitchenController.front());
+             KitchenPopup::Instance().SelectUpgradeStep(50);
+         }},
+        {"lift upgrade", "ElevatorPopup/Panel",
+         [](GameHarness& game) { game.scene().FindObjectOfType<ElevatorPopup>()->Show(); }},
+        {"silo upgrade", "RestaurantPopup/Panel",
+         [](GameHarness& game) { game.scene().FindObjectOfType<RestaurantPopup>()->Show(); }},
+        {"fairy overview", "OverviewPopup/Panel",
+         [](GameHarness& game) {
+             GameManager& hub = GameManager::Instance();
+             hub.UnlockKitchen();
+             game.Frame();
+             ManagerProfile fairy;
+             fairy.assign = true;
+             fairy.location = Location::Elevator;
+             fairy.experience = Experience::Master;
+             fairy.skill = ManagerSkill::LoadExpansion;
+             ASSERT_TRUE(ProductionChain::Instance().PlaceFairy(hub.AddProfile(fairy)));
+             ASSERT_TRUE(game.Tap("OverviewButton"));
+         }},
+        {"sloth", "Barrier/BarrierEnabled/SlothButtons",
+         [](GameHarness& game) { ShowBarrierAt(game, 24, BarrierState::Locked); }},
+        {"clouds", "Barrier/BarrierDisable/LockedContent",
+         [](GameHarness& game) { ShowBarrierAt(game, 25, BarrierState::Locked); }},
+        {"clearing", "Barrier/BarrierDisable/ProcessContent",
+         [](GameHarness& game) { ShowBarrierAt(game, 25, BarrierState::Process); }},
+        {"cleared clouds", "Barrier/BarrierDisable/ClearedContent",
+         [](GameHarness& game) { ShowBarrierAt(game, 25, BarrierState::Unlocked); }},
     };
     for (const Window& window : windows) {
         SCOPED_TRACE(window.name);
