@@ -3,7 +3,9 @@
 // time the process used against the wall time it ran, over the whole run and over the part after
 // the start-up (the first QF_BENCH_WARMUP seconds, 12 unless set: scenes loading, art rasterised,
 // music synthesised). QF_BENCH_SECONDS shortens the minute; QF_BENCH_GAME names another build of
-// the game to measure, to compare two.
+// the game to measure, to compare two. QF_BENCH_VIDEO names another of SDL's video drivers:
+// "offscreen" lets the game choose its renderer as it does with a display (an OpenGL one where a
+// graphics driver that does not draw on the processor has one); SDL_RENDER_DRIVER=opengl forces it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -83,7 +85,8 @@ Usage Run(int width, int height, const std::filesystem::path& data, const std::f
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        const char* video = std::getenv("QF_BENCH_VIDEO");
+        setenv("SDL_VIDEODRIVER", video != nullptr ? video : "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::vector<char*> argv;
         for (std::string& argument : arguments) {

@@ -58,6 +58,14 @@ const FigureRig* FigurePainter::RigFor(const Node& node) const {
     return library->Find(Lower(node.name()));
 }
 
+const std::string& FigurePainter::ArtNameOf(const FigureRig& rig, const RigPart& part) {
+    auto found = artNames.find(&part);
+    if (found == artNames.end()) {
+        found = artNames.emplace(&part, ArtName(rig, part)).first;
+    }
+    return found->second;
+}
+
 void FigurePainter::Draw(const FigureRig& rig, const Animator& animator, const Node& node, const Affine2D& world,
                          const CanvasGeometry& geometry, SDL_Color tint) {
     const std::string& animation = animator.isPlaying() ? animator.animationName() : rig.FallbackAnimation();
@@ -94,7 +102,7 @@ void FigurePainter::Draw(const FigureRig& rig, const Animator& animator, const N
         // Rasterised at the rest size, so that breathing and squashing do not redraw the SVG.
         int restWidth = static_cast<int>(std::ceil(width * Length(figure.a, figure.b) * pixels));
         int restHeight = static_cast<int>(std::ceil(height * Length(figure.c, figure.d) * pixels));
-        const CachedTexture* texture = art.Get(ArtName(rig, part), restWidth, restHeight);
+        const CachedTexture* texture = art.Get(ArtNameOf(rig, part), restWidth, restHeight);
         if (texture == nullptr) {
             continue;
         }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include <SDL.h>
 
 class Animator;
@@ -8,6 +11,7 @@ class FigureLibrary;
 class FigureRig;
 class Node;
 class QuadPainter;
+struct RigPart;
 class SvgCache;
 struct Affine2D;
 
@@ -27,7 +31,11 @@ public:
               const CanvasGeometry& geometry, SDL_Color tint);
 
 private:
+    // The art name of a part, made once: figures are drawn every frame.
+    const std::string& ArtNameOf(const FigureRig& rig, const RigPart& part);
+
     const FigureLibrary* library;
     SvgCache& art;
     QuadPainter& painter;
+    std::unordered_map<const RigPart*, std::string> artNames;
 };

@@ -168,10 +168,15 @@ void GameLoop::PaceAfterRecord(bool recorded) {
         return;
     }
     // Between scenes nothing was recorded to judge by: the target rate holds.
-    double motion = recorded ? renderer.Motion() : std::numeric_limits<double>::infinity();
-    double units = motion / std::max(0.001f, video.Geometry().scale());
-    bool calm = lastDelta > 0.0 && units / lastDelta <= FramePacer::kDriftSpeed;
-    pacer.Frame(Now(), calm);
+    constexpr double kChanged = std::numeric_limits<double>::infinity();
+    QuadPainter::Change change = recorded ? renderer.Changes() : QuadPainter::Change{kChanged, kChanged, kChanged};
+    CanvasGeometry geometry = video.Geometry();
+    double units = change.motion / std::max(0.001f, geometry.scale());
+    double window = static_cast<double>(geometry.pixelWidth()) * geometry.pixelHeight();
+    bool gentle = lastDelta > 0.0 && change.cameOrWent <= FramePacer::kGentleShare * window;
+    int smooth = gentle ? FramePacer::SmoothRate(units / lastDelta, change.fade / lastDelta)
+                        : std::numeric_limits<int>::max();
+    pacer.Frame(Now(), smooth < std::max(1, scenes.targetFrameRate), smooth);
 }
 
 bool GameLoop::Draw(bool always) {
@@ -359,6 +364,9 @@ void GameLoop::RunScript() {
         switch (step.action) {
             case ScriptStep::Action::Tap: Tap(step); break;
             case ScriptStep::Action::Swipe: Swipe(step.argument == "left" ? SwipeDirection::Left : SwipeDirection::Right); break;
+            case ScriptStep::Action::Wheel: Wheel(step); break;
+            // The Esc key, the phone's Back.
+            case ScriptStep::Action::Back: scenes.Back(); break;
             case ScriptStep::Action::Pause:
             case ScriptStep::Action::Resume:
                 scriptPaused = step.action == ScriptStep::Action::Pause;
@@ -403,6 +411,15 @@ void GameLoop::Tap(const ScriptStep& step) {
         Log::Get().info("Script line {0}: tap \"{1}\"", step.line, step.argument);
     }
     router.Tap(active->root(), point, played);
+}
+
+void GameLoop::Wheel(const ScriptStep& step) {
+    Scene* active = scenes.activeScene();
+    if (active == nullptr) {
+        return;
+    }
+    // Over the middle of the screen, where the tree scrolls.
+    router.Wheel(active->root(), FingerPoint(0.5f, 0.5f), std::stof(step.argument));
 }
 
 void GameLoop::Swipe(SwipeDirection direction) {

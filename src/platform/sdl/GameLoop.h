@@ -29,8 +29,8 @@ class SystemServices;
 // draws the active one (only when it looks different from the frame shown) and writes the
 // screenshot when its time has come. Minimising the window or
 // losing focus pauses the game; closing it or Ctrl+Q pauses (which saves) and then quits.
-// Run keeps the scenes' target frame rate while anything moves but a slow drift, and a low one
-// (FramePacer) while the screen only drifts; input brings the target rate back at once. With
+// Run keeps the scenes' target frame rate while anything changes but gently, and a lower one
+// (FramePacer) while the screen changes gently; input brings the target rate back at once. With
 // fixed steps every frame is run, as fast as the machine goes.
 class GameLoop {
 public:
@@ -82,7 +82,7 @@ private:
     static double Now();
     // Waits up to seconds, ending early when input arrives.
     void Rest(double seconds);
-    // Tells the pacer whether the frame just recorded (if one was) changed in slow drift alone.
+    // Tells the pacer whether the frame just recorded (if one was) changed only gently, and how fast.
     void PaceAfterRecord(bool recorded);
     void HandleEvents();
     void HandleEvent(const SDL_Event& event);
@@ -92,6 +92,8 @@ private:
     void Tap(const ScriptStep& step);
     void RunDeveloperCommand(const ScriptStep& step);
     void Swipe(SwipeDirection direction);
+    // A scripted turn of the mouse wheel over the middle of the screen.
+    void Wheel(const ScriptStep& step);
     void UpdatePause();
     // Draws the active scene and true, unless it would look as the last frame did (and always is
     // false): then nothing is drawn and false. A frame that changed in places only is drawn again

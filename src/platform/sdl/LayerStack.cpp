@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/engine/Log.h"
 
@@ -114,4 +115,51 @@ void LayerStack::Pop(float alpha) {
     SDL_SetTextureAlphaMod(layer.colours, fade);
     SDL_RenderCopy(renderer, layer.colours, &area, &area);
     SDL_RenderSetClipRect(renderer, nullptr);
+}
+
+SDL_Texture* LayerStack::PopAsPicture(float alpha) {
+    if (open.empty()) {
+        return nullptr;
+    }
+    Opened opened = open.back();
+    open.pop_back();
+    if (!opened.layered) {
+        return nullptr;
+    }
+    const SDL_Rect& area = opened.area;
+    std::vector<Uint32> pixels(static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h));
+    bool read = !pixels.empty() && SDL_RenderReadPixels(renderer, &area, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                                        area.w * static_cast<int>(sizeof(Uint32))) == 0;
+    SDL_SetRenderTarget(renderer, opened.below);
+    SDL_RenderSetClipRect(renderer, nullptr);
+    if (!read) {
+        return nullptr;
+    }
+    // The layer holds colours multiplied by their coverage; blending wants them plain, with the
+    // coverage times the fade as their alpha: the same sum as Pop's, in one plain step.
+    auto fade = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+    for (Uint32& pixel : pixels) {
+        std::uint32_t coverage = pixel >> 24;
+        if (coverage == 0) {
+            pixel = 0;
+            continue;
+        }
+        auto plain = [&](int shift) {
+            std::uint32_t premultiplied = (pixel >> shift) & 0xFFu;
+            return std::min<std::uint32_t>(255u, (premultiplied * 255u + coverage / 2u) / coverage) << shift;
+        };
+        std::uint32_t faded = (coverage * fade + 127u) / 255u;
+        pixel = (faded << 24) | plain(16) | plain(8) | plain(0);
+    }
+    SDL_Texture* picture =
+        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, area.w, area.h);
+    int pitch = area.w * static_cast<int>(sizeof(Uint32));
+    if (picture == nullptr || SDL_UpdateTexture(picture, nullptr, pixels.data(), pitch) != 0) {
+        if (picture != nullptr) {
+            SDL_DestroyTexture(picture);
+        }
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+    return picture;
 }

@@ -20,6 +20,10 @@ public:
     // Lays the top layer over the picture below it within its area, faded by alpha, and sends
     // drawing back there. The renderer's clip rectangle is left unset.
     void Pop(float alpha);
+    // Ends the top layer without laying it down: what was drawn on it within its area becomes a
+    // picture of that size, faded by alpha, which blending lays over a frame as Pop would have;
+    // nullptr when the layer cannot be read (nothing is then drawn). The caller owns the picture.
+    SDL_Texture* PopAsPicture(float alpha);
     int depth() const { return static_cast<int>(open.size()); }
 
 private:

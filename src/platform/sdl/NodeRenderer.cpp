@@ -145,25 +145,26 @@ void NodeRenderer::DrawImage(const Node& node, const Affine2D& world) {
     if (!QuadPainter::Visible(whole, geometry->pixelWidth(), geometry->pixelHeight())) {
         return;
     }
-    std::string sprite = image->sprite;
+    const std::string* sprite = &image->sprite;
+    std::string pressedArt;
     float shade = 1.0f;
     if (pressed) {
-        std::string pressedArt = sprite + "_pressed";
-        if (!sprite.empty() && art.Exists(pressedArt)) {
-            sprite = pressedArt;
+        pressedArt = image->sprite + "_pressed";
+        if (!image->sprite.empty() && art.Exists(pressedArt)) {
+            sprite = &pressedArt;
         } else {
             shade = kPressedShade;
         }
     }
     SDL_Color tint = ToSdl(image->color, shade);
     const CachedTexture* texture = nullptr;
-    if (!sprite.empty()) {
+    if (!sprite->empty()) {
         // A moving picture's corners wobble by float rounding: its size must not flip between
         // two whole pixels from frame to frame.
         int width = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.topRight) - kSizeWobble));
         int height = static_cast<int>(std::ceil(Distance(whole.topLeft, whole.bottomLeft) - kSizeWobble));
         double unitPixels = geometry->scale() * std::sqrt(std::abs(world.Determinant()));
-        texture = art.Get(sprite, width, height, unitPixels);
+        texture = art.Get(*sprite, width, height, unitPixels);
         if (texture == nullptr) {
             return;
         }

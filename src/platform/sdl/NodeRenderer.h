@@ -50,6 +50,9 @@ public:
     // How far (in pixels) anything moved since the frame recorded before the last Record, when
     // moving is all that happened; infinite when anything else changed.
     double Motion() const { return painter.Motion(); }
+    // How far anything moved and how much any colour changed since the frame recorded before the
+    // last Record, when nothing else changed (see QuadPainter::Changes).
+    QuadPainter::Change Changes() const { return painter.Changes(); }
 
     // Pictures and labels drawn by the last Draw.
     int drawnCount() const { return drawn; }

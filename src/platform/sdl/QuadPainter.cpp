@@ -17,6 +17,8 @@ constexpr float kUnscaledSlack = 1.5f;
 // Past this share of the output changed, or this many separate places, the whole frame is drawn.
 constexpr double kMostChangedShare = 0.5;
 constexpr std::size_t kMostRegions = 24;
+// Faded groups kept as pictures at most; each holds only the pixels of its own area.
+constexpr std::size_t kMostKeptGroups = 8;
 
 bool Upright(const PixelQuad& q) {
     return std::abs(q.topLeft.y - q.topRight.y) < kEpsilon && std::abs(q.bottomLeft.y - q.bottomRight.y) < kEpsilon &&
@@ -198,6 +200,12 @@ void QuadPainter::RadialNow(const CachedTexture* texture, const PixelQuad& q, fl
                        static_cast<int>(indices.size()));
 }
 
+QuadPainter::~QuadPainter() {
+    for (KeptGroup& kept : keptGroups) {
+        SDL_DestroyTexture(kept.picture);
+    }
+}
+
 void QuadPainter::Begin() {
     // A frame submitted has gone from recorded to submitted.
     if (recorded.empty()) {
@@ -220,8 +228,10 @@ void QuadPainter::Record(Command command, bool exact) {
 }
 
 void QuadPainter::Draw(const CachedTexture& texture, const PixelQuad& quad, const UvRect& uv, SDL_Color tint) {
+    // Triangles are filled pixel by pixel from their corners, whatever the clip; a scaled copy
+    // steps through its picture from where the clip starts it.
     Record({Command::Kind::Draw, &texture, texture.serial, quad, uv, tint},
-           Upright(quad) && Unscaled(SourceOf(texture, uv), quad));
+           !Upright(quad) || Unscaled(SourceOf(texture, uv), quad));
 }
 
 void QuadPainter::Fill(const PixelQuad& quad, SDL_Color color) {
@@ -281,29 +291,63 @@ bool QuadPainter::Same(const Command& a, const Command& b) {
            a.clip.h == b.clip.h && a.end == b.end;
 }
 
-double QuadPainter::Motion() const {
+QuadPainter::Change QuadPainter::Changes() const {
     constexpr double kChanged = std::numeric_limits<double>::infinity();
-    if (recorded.size() != previous.size()) {
-        return kChanged;
-    }
-    auto sameColor = [](SDL_Color c, SDL_Color d) { return c.r == d.r && c.g == d.g && c.b == d.b && c.a == d.a; };
+    constexpr Change kOtherwise{kChanged, kChanged, kChanged};
+    auto paired = [](const Command& a, const Command& b) {
+        return a.kind == b.kind && a.serial == b.serial && a.texture == b.texture;
+    };
+    auto channels = [](SDL_Color c, SDL_Color d) {
+        return std::max({std::abs(c.r - d.r), std::abs(c.g - d.g), std::abs(c.b - d.b), std::abs(c.a - d.a)});
+    };
     auto distance = [](Vec2 p, Vec2 q) { return std::hypot(static_cast<double>(p.x - q.x), static_cast<double>(p.y - q.y)); };
-    double fastest = 0.0;
-    for (std::size_t i = 0; i < recorded.size(); ++i) {
-        const Command& a = recorded[i];
-        const Command& b = previous[i];
-        bool alike = a.kind == b.kind && a.serial == b.serial && a.texture == b.texture && sameColor(a.color, b.color) &&
-                     a.uv.u0 == b.uv.u0 && a.uv.v0 == b.uv.v0 && a.uv.u1 == b.uv.u1 && a.uv.v1 == b.uv.v1 &&
+    Change change;
+    // False when the two differ in more than place and colour.
+    auto compare = [&](const Command& a, const Command& b) {
+        bool alike = a.uv.u0 == b.uv.u0 && a.uv.v0 == b.uv.v0 && a.uv.u1 == b.uv.u1 && a.uv.v1 == b.uv.v1 &&
                      a.amount == b.amount && a.clipped == b.clipped && a.clip.x == b.clip.x && a.clip.y == b.clip.y &&
                      a.clip.w == b.clip.w && a.clip.h == b.clip.h && a.end == b.end;
-        if (!alike) {
-            return kChanged;
+        change.fade = std::max(change.fade, static_cast<double>(channels(a.color, b.color)));
+        change.motion = std::max({change.motion, distance(a.quad.topLeft, b.quad.topLeft),
+                                  distance(a.quad.topRight, b.quad.topRight),
+                                  distance(a.quad.bottomRight, b.quad.bottomRight),
+                                  distance(a.quad.bottomLeft, b.quad.bottomLeft)});
+        return alike;
+    };
+    // Paired from the start and from the end as SubmitChanges pairs them; what lies between came or went.
+    std::size_t now = recorded.size();
+    std::size_t was = previous.size();
+    std::size_t head = 0;
+    while (head < now && head < was && paired(recorded[head], previous[head])) {
+        if (!compare(recorded[head], previous[head])) {
+            return kOtherwise;
         }
-        fastest = std::max({fastest, distance(a.quad.topLeft, b.quad.topLeft), distance(a.quad.topRight, b.quad.topRight),
-                            distance(a.quad.bottomRight, b.quad.bottomRight),
-                            distance(a.quad.bottomLeft, b.quad.bottomLeft)});
+        ++head;
     }
-    return fastest;
+    std::size_t tail = 0;
+    while (tail < now - head && tail < was - head && paired(recorded[now - 1 - tail], previous[was - 1 - tail])) {
+        if (!compare(recorded[now - 1 - tail], previous[was - 1 - tail])) {
+            return kOtherwise;
+        }
+        ++tail;
+    }
+    for (const auto* frame : {&recorded, &previous}) {
+        for (std::size_t i = head; i + tail < frame->size(); ++i) {
+            const Command& command = (*frame)[i];
+            // A clip or a group that came or went changes the frame's make-up.
+            if (command.kind != Command::Kind::Draw && command.kind != Command::Kind::Fill &&
+                command.kind != Command::Kind::Radial) {
+                return kOtherwise;
+            }
+            change.cameOrWent += static_cast<double>(std::max(0, command.bounds.w)) * std::max(0, command.bounds.h);
+        }
+    }
+    return change;
+}
+
+double QuadPainter::Motion() const {
+    Change change = Changes();
+    return change.fade > 0.0 || change.cameOrWent > 0.0 ? std::numeric_limits<double>::infinity() : change.motion;
 }
 
 bool QuadPainter::SameAsLast() const {
@@ -317,6 +361,7 @@ void QuadPainter::Submit() {
     int width = 0;
     int height = 0;
     SDL_GetRendererOutputSize(renderer, &width, &height);
+    KeepGroups();
     Replay(recorded, SDL_Rect{0, 0, width, height});
     submitted.swap(recorded);
     recorded.clear();
@@ -324,14 +369,20 @@ void QuadPainter::Submit() {
 
 bool QuadPainter::SubmitChanges(SDL_Color background) {
     std::vector<SDL_Rect> regions;
+    if (!openGroups.empty()) {
+        return false;
+    }
+    KeepGroups(&regions);
     if (!ChangedRegions(regions)) {
         return false;
     }
     for (const SDL_Rect& region : regions) {
         SDL_RenderSetClipRect(renderer, &region);
-        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, background.a);
-        SDL_RenderFillRect(renderer, &region);
+        if (!CoveredByFirstPicture(region)) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+            SDL_SetRenderDrawColor(renderer, background.r, background.g, background.b, background.a);
+            SDL_RenderFillRect(renderer, &region);
+        }
         Replay(recorded, region);
     }
     submitted.swap(recorded);
@@ -440,11 +491,123 @@ bool QuadPainter::ChangedRegions(std::vector<SDL_Rect>& regions) const {
     return regions.size() <= kMostRegions && changed <= kMostChangedShare * width * height;
 }
 
+bool QuadPainter::CoveredByFirstPicture(const SDL_Rect& region) const {
+    SDL_Rect clip{0, 0, 0, 0};
+    bool clipped = false;
+    for (const Command& command : recorded) {
+        if (command.kind == Command::Kind::Clip) {
+            clipped = command.clipped;
+            clip = command.clip;
+            continue;
+        }
+        if (command.kind != Command::Kind::Draw || !command.exact || !command.texture->opaque || command.color.a != 255 ||
+            !Upright(command.quad)) {
+            return false;
+        }
+        // Drawn as a plain copy without blending: every pixel of its target replaced.
+        SDL_Rect source = SourceOf(*command.texture, command.uv);
+        SDL_Rect target{static_cast<int>(std::lround(std::min(command.quad.topLeft.x, command.quad.topRight.x))),
+                        static_cast<int>(std::lround(std::min(command.quad.topLeft.y, command.quad.bottomLeft.y))),
+                        source.w, source.h};
+        return Contains(clipped ? Intersection(target, clip) : target, region);
+    }
+    return false;
+}
+
+void QuadPainter::KeepGroups(std::vector<SDL_Rect>* regions) {
+    int width = 0;
+    int height = 0;
+    SDL_GetRendererOutputSize(renderer, &width, &height);
+    const SDL_Rect output{0, 0, width, height};
+    auto drawsAs = [this](const KeptGroup& group, std::size_t begin, const SDL_Rect& area) {
+        return group.commands.size() == recorded[begin].end + 1 && group.area.x == area.x && group.area.y == area.y &&
+               group.area.w == area.w && group.area.h == area.h &&
+               std::equal(group.commands.begin(), group.commands.end(),
+                          recorded.begin() + static_cast<std::ptrdiff_t>(begin), Same);
+    };
+    std::vector<KeptGroup> kept;
+    std::vector<KeptGroup> seen;
+    SDL_Rect frameClip = output;
+    for (std::size_t i = 0; i < recorded.size(); ++i) {
+        const Command& command = recorded[i];
+        if (command.kind == Command::Kind::Clip) {
+            frameClip = command.clipped ? Intersection(command.clip, output) : output;
+            continue;
+        }
+        if (command.kind != Command::Kind::BeginGroup) {
+            continue;
+        }
+        SDL_Rect area = Intersection(command.bounds, frameClip);
+        std::size_t begin = i;
+        // Groups inside it are drawn with it.
+        i += command.end;
+        if (Empty(area) || command.amount <= 0.0f) {
+            continue;
+        }
+        auto same = [&](const KeptGroup& group) { return group.picture != nullptr && drawsAs(group, begin, area); };
+        if (auto found = std::find_if(keptGroups.begin(), keptGroups.end(), same); found != keptGroups.end()) {
+            kept.push_back(std::move(*found));
+            found->picture = nullptr;
+            kept.back().at = begin;
+            continue;
+        }
+        KeptGroup group{{recorded.begin() + static_cast<std::ptrdiff_t>(begin),
+                         recorded.begin() + static_cast<std::ptrdiff_t>(begin + command.end + 1)},
+                        area, nullptr, begin};
+        // Only one that held still: a group that changes each frame would be drawn whole each time.
+        bool held = std::any_of(seenGroups.begin(), seenGroups.end(),
+                                [&](const KeptGroup& last) { return drawsAs(last, begin, area); });
+        if (held && kept.size() < kMostKeptGroups) {
+            group.picture = PictureOfGroup(begin, area);
+            if (group.picture != nullptr && regions != nullptr) {
+                regions->push_back(area);
+            }
+        }
+        (group.picture != nullptr ? kept : seen).push_back(std::move(group));
+    }
+    for (KeptGroup& group : keptGroups) {
+        if (group.picture != nullptr) {
+            SDL_DestroyTexture(group.picture);
+            if (regions != nullptr) {
+                regions->push_back(group.area);
+            }
+        }
+    }
+    keptGroups = std::move(kept);
+    seenGroups = std::move(seen);
+}
+
+SDL_Texture* QuadPainter::PictureOfGroup(std::size_t begin, const SDL_Rect& area) {
+    const Command& command = recorded[begin];
+    if (!layers.Push(area)) {
+        layers.Pop(command.amount);
+        return nullptr;
+    }
+    ReplayRange(recorded, begin + 1, begin + command.end, area);
+    return layers.PopAsPicture(command.amount);
+}
+
+const QuadPainter::KeptGroup* QuadPainter::KeptAt(std::size_t index) const {
+    for (const KeptGroup& group : keptGroups) {
+        if (group.at == index) {
+            return &group;
+        }
+    }
+    return nullptr;
+}
+
 void QuadPainter::Replay(const std::vector<Command>& frame, const SDL_Rect& region) {
+    ReplayRange(frame, 0, frame.size(), region);
+}
+
+void QuadPainter::ReplayRange(const std::vector<Command>& frame, std::size_t begin, std::size_t end,
+                              const SDL_Rect& region) {
     SDL_Rect clip = region;
     auto applyClip = [this, &clip] { SDL_RenderSetClipRect(renderer, &clip); };
     applyClip();
-    for (std::size_t i = 0; i < frame.size(); ++i) {
+    // Kept pictures stand for the recorded frame's outermost groups only.
+    bool outermost = &frame == &recorded && layers.depth() == 0;
+    for (std::size_t i = begin; i < end; ++i) {
         const Command& command = frame[i];
         switch (command.kind) {
             case Command::Kind::Clip:
@@ -455,6 +618,15 @@ void QuadPainter::Replay(const std::vector<Command>& frame, const SDL_Rect& regi
                 SDL_Rect area = Intersection(command.bounds, clip);
                 if (Empty(area) || command.amount <= 0.0f) {
                     // Nothing of it shows here: on past its EndGroup.
+                    i += command.end;
+                    break;
+                }
+                if (const KeptGroup* kept = outermost && layers.depth() == 0 ? KeptAt(i) : nullptr) {
+                    SDL_Rect shown = Intersection(kept->area, clip);
+                    SDL_Rect source{shown.x - kept->area.x, shown.y - kept->area.y, shown.w, shown.h};
+                    if (!Empty(shown)) {
+                        SDL_RenderCopy(renderer, kept->picture, &source, &shown);
+                    }
                     i += command.end;
                     break;
                 }

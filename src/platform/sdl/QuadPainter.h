@@ -34,6 +34,9 @@ struct UvRect {
 class QuadPainter {
 public:
     explicit QuadPainter(SDL_Renderer* renderer) : renderer(renderer), layers(renderer) {}
+    ~QuadPainter();
+    QuadPainter(const QuadPainter&) = delete;
+    QuadPainter& operator=(const QuadPainter&) = delete;
 
     // Starts recording a frame.
     void Begin();
@@ -45,9 +48,18 @@ public:
     // drawing again only where the two differ, over the background colour there. False, with
     // nothing drawn, when they differ too widely for that to pay: then Submit draws the whole.
     bool SubmitChanges(SDL_Color background);
-    // How far, in pixels, the corner that moved most moved since the frame recorded before this
-    // one, when that is all that changed: the same pictures in the same order, colours and clips.
-    // Infinite when anything else changed.
+    // How a frame differs from the one recorded before it, when it draws the same pictures in the
+    // same order and clips, only placed or coloured otherwise, give or take pictures that came or
+    // went: how far in pixels the corner that moved most moved, by how many levels (of 255) the
+    // colour channel that changed most changed, and how many pixels the pictures that came or
+    // went cover. All are infinite when anything else changed.
+    struct Change {
+        double motion = 0.0;
+        double fade = 0.0;
+        double cameOrWent = 0.0;
+    };
+    Change Changes() const;
+    // Changes().motion when moving is all that changed; else infinite.
     double Motion() const;
     // Limits what follows to the rectangle (nullptr: the whole output).
     void Clip(const SDL_Rect* rect);
@@ -89,10 +101,34 @@ private:
     // Whether two commands leave the same pixels: corners within a pixel's rounding, the rest equal.
     static bool Same(const Command& a, const Command& b);
     void Record(Command command, bool exact);
+    // A faded group that drew the same in the last two frames, kept as one finished picture of
+    // its area, so that a frame lays it down in one step instead of drawing and fading its parts.
+    struct KeptGroup {
+        std::vector<Command> commands;
+        // Output pixels the group covers within the clip in force where it starts.
+        SDL_Rect area{};
+        SDL_Texture* picture = nullptr;
+        // Where it starts in the frame being submitted.
+        std::size_t at = 0;
+    };
+    // True when the recorded frame's first picture is opaque and copied plainly over all of region,
+    // so that region needs no background first.
+    bool CoveredByFirstPicture(const SDL_Rect& region) const;
     // Runs the frame's commands for the pixels inside region only.
     void Replay(const std::vector<Command>& frame, const SDL_Rect& region);
-    // The regions where the recorded frame differs from the submitted one; false when they are
-    // too large or too many to be worth drawing apart.
+    // Runs commands [begin, end) of the frame for the pixels inside region only.
+    void ReplayRange(const std::vector<Command>& frame, std::size_t begin, std::size_t end, const SDL_Rect& region);
+    // Before the recorded frame is submitted: finds its outermost groups that drew the same in the
+    // frame before it and keeps each as a picture; forgets kept ones the frame no longer draws.
+    // A kept picture rounds its colours a little otherwise than drawing the parts does, so the
+    // areas of groups kept or forgotten just now are added to regions, to be drawn again whole.
+    void KeepGroups(std::vector<SDL_Rect>* regions = nullptr);
+    // The recorded group starting at begin, drawn whole within area and faded; nullptr when no
+    // layer can be had for it.
+    SDL_Texture* PictureOfGroup(std::size_t begin, const SDL_Rect& area);
+    const KeptGroup* KeptAt(std::size_t index) const;
+    // Adds to regions those where the recorded frame differs from the submitted one; false when
+    // they all are too large or too many to be worth drawing apart.
     bool ChangedRegions(std::vector<SDL_Rect>& regions) const;
     void Run(const Command& command);
     void DrawNow(const CachedTexture& texture, const PixelQuad& quad, const UvRect& uv, SDL_Color tint);
@@ -109,4 +145,7 @@ private:
     SDL_Rect recordClip{};
     bool recordClipped = false;
     std::vector<std::size_t> openGroups;
+    std::vector<KeptGroup> keptGroups;
+    // The outermost groups of the frame submitted last that are not kept (their pictures unmade).
+    std::vector<KeptGroup> seenGroups;
 };

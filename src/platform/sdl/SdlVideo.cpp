@@ -1,9 +1,40 @@
 #include "platform/sdl/SdlVideo.h"
 
+#include <cstring>
+#include <string>
+
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 #include <SDL_ttf.h>
 
 #include "platform/engine/Log.h"
+
+namespace {
+
+// The name of the graphics driver behind an OpenGL renderer when that driver draws on the
+// processor (as Mesa does on a machine without a graphics card); empty otherwise. The software
+// renderer draws the game's frames in a fraction of the time such a driver takes.
+std::string ProcessorDrawnGl(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) {
+        return {};
+    }
+    using GetString = const GLubyte*(APIENTRY*)(GLenum);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const GLubyte* name = getString != nullptr ? getString(GL_RENDERER) : nullptr;
+    if (name == nullptr) {
+        return {};
+    }
+    std::string driver(reinterpret_cast<const char*>(name));
+    for (const char* drawnOnTheProcessor : {"llvmpipe", "softpipe", "Software Rasterizer", "SwiftShader"}) {
+        if (driver.find(drawnOnTheProcessor) != std::string::npos) {
+            return driver;
+        }
+    }
+    return {};
+}
+
+}  // namespace
 
 std::unique_ptr<SdlVideo> SdlVideo::Open(const Options& options, std::string* error) {
     std::unique_ptr<SdlVideo> video(new SdlVideo());
@@ -41,6 +72,15 @@ std::unique_ptr<SdlVideo> SdlVideo::Open(const Options& options, std::string* er
     SDL_SetWindowMinimumSize(video->sdlWindow, kSmallestWidth, kSmallestHeight);
     if (!options.headless) {
         video->sdlRenderer = SDL_CreateRenderer(video->sdlWindow, -1, SDL_RENDERER_ACCELERATED);
+        // A renderer asked for by name is kept whatever draws it.
+        std::string slow = video->sdlRenderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr
+                               ? ProcessorDrawnGl(video->sdlRenderer)
+                               : std::string();
+        if (!slow.empty()) {
+            Log::Get().info("The graphics driver ({0}) draws on the processor: the software renderer is faster", slow);
+            SDL_DestroyRenderer(video->sdlRenderer);
+            video->sdlRenderer = nullptr;
+        }
     }
     if (video->sdlRenderer == nullptr) {
         video->sdlRenderer = SDL_CreateRenderer(video->sdlWindow, -1, SDL_RENDERER_SOFTWARE);

@@ -68,45 +68,40 @@ std::string SvgCache::FitToSize(const std::string& svg, int width, int height) {
 }
 
 bool SvgCache::Exists(const std::string& name) {
-    return Source(name, false) != nullptr;
+    return ArtNamed(name).text.has_value();
 }
 
-const std::string* SvgCache::Source(const std::string& name, bool warnWhenMissing) {
-    if (auto found = sources.find(name); found != sources.end()) {
-        return &found->second;
+SvgCache::Art& SvgCache::ArtNamed(const std::string& name) {
+    if (auto found = arts.find(name); found != arts.end()) {
+        return found->second;
     }
-    if (auto known = missing.find(name); known != missing.end()) {
-        if (warnWhenMissing && !known->second) {
-            Log::Get().warn("Art \"{0}\" is missing: no file {1}", name, (artFolder / (name + ".svg")).string());
-            known->second = true;
-        }
-        return nullptr;
+    Art art;
+    art.number = static_cast<std::uint32_t>(arts.size());
+    art.text = ReadWholeFile(artFolder / (name + ".svg"));
+    if (art.text) {
+        std::optional<SvgRoot> root = SvgRoot::Of(*art.text);
+        art.sliced = root && root->ReadSlice().has_value();
     }
-    std::optional<std::string> text = ReadWholeFile(artFolder / (name + ".svg"));
-    if (!text) {
-        missing.emplace(name, false);
-        return Source(name, warnWhenMissing);
-    }
-    std::optional<SvgRoot> root = SvgRoot::Of(*text);
-    slicing[name] = root && root->ReadSlice().has_value();
-    return &sources.emplace(name, std::move(*text)).first->second;
+    return arts.emplace(name, std::move(art)).first->second;
 }
 
 const CachedTexture* SvgCache::Get(const std::string& name, int width, int height, double unitPixels) {
     width = std::clamp(width, 1, 4096);
     height = std::clamp(height, 1, 4096);
-    const std::string* source = Source(name, false);
-    auto slice = slicing.find(name);
-    bool sliced = source != nullptr && slice != slicing.end() && slice->second;
-    int corner = sliced ? static_cast<int>(std::lround(std::clamp(unitPixels, 0.01, 16.0) * 100.0)) : 0;
-    Key key{name, width, height, corner};
+    Art& art = ArtNamed(name);
+    int corner = art.text && art.sliced ? static_cast<int>(std::lround(std::clamp(unitPixels, 0.01, 16.0) * 100.0)) : 0;
+    Key key{art.number, width, height, corner};
     if (const CachedTexture* cached = textures.Find(key)) {
         return cached->texture != nullptr ? cached : nullptr;
     }
-    const std::string* svg = Source(name, true);
-    if (svg == nullptr) {
+    if (!art.text) {
+        if (!art.warned) {
+            Log::Get().warn("Art \"{0}\" is missing: no file {1}", name, (artFolder / (name + ".svg")).string());
+            art.warned = true;
+        }
         return nullptr;
     }
+    const std::string* svg = &*art.text;
     auto seen = asked.find(key);
     bool steady = seen != asked.end() && seen->second + 1 >= currentFrame;
     asked[key] = currentFrame;
@@ -114,7 +109,7 @@ const CachedTexture* SvgCache::Get(const std::string& name, int width, int heigh
     bool frameStarted = pixelsLeft < kPixelsPerFrame;
     bool overBudget = pixels > pixelsLeft && frameStarted;
     if (!steady || overBudget) {
-        auto sameArt = [&name](const Key& other) { return std::get<0>(other) == name; };
+        auto sameArt = [&art](const Key& other) { return std::get<0>(other) == art.number; };
         auto distance = [width](const Key& other) { return std::abs(std::get<1>(other) - width); };
         const CachedTexture* stand = textures.FindBest(sameArt, distance);
         // A stand-in much smaller than wanted would look blurred: then a new one is made, budget permitting.

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include <SDL.h>
 
@@ -44,11 +46,21 @@ public:
     std::size_t textureBytes() const { return textures.bytes(); }
 
 private:
-    // Art, width, height and, for sliced art, the corner scale in hundredths of a pixel per unit.
-    using Key = std::tuple<std::string, int, int, int>;
+    // What is known of one art name, looked up once a draw: the textures are kept under its number.
+    struct Art {
+        std::uint32_t number = 0;
+        // Empty when there is no file.
+        std::optional<std::string> text;
+        // Whether it declares nine-slice borders.
+        bool sliced = false;
+        // Whether its missing file has been logged.
+        bool warned = false;
+    };
+    // Art number, width, height and, for sliced art, the corner scale in hundredths of a pixel per unit.
+    using Key = std::tuple<std::uint32_t, int, int, int>;
 
-    // The file's text, read once; nullptr when it cannot be read (warned about once, when asked).
-    const std::string* Source(const std::string& name, bool warnWhenMissing);
+    // The art of that name, its file read on the first ask.
+    Art& ArtNamed(const std::string& name);
     // A texture of the art; opaque tells whether every pixel of it is.
     SDL_Texture* Rasterise(const std::string& name, const std::string& svg, int width, int height, double cornerScale,
                            bool& opaque);
@@ -61,11 +73,7 @@ private:
     SDL_Renderer* renderer;
     std::filesystem::path artFolder;
     TextureCache<Key> textures;
-    std::map<std::string, std::string> sources;
-    // Whether each art read declares nine-slice borders.
-    std::map<std::string, bool> slicing;
-    // Names without a file, and whether that has been logged.
-    std::map<std::string, bool> missing;
+    std::unordered_map<std::string, Art> arts;
     // Sizes asked for that had no texture yet, with the frame they were last asked in.
     std::map<Key, std::uint64_t> asked;
     std::uint64_t currentFrame = 0;

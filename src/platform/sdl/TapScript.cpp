@@ -63,6 +63,16 @@ std::optional<ScriptStep> ReadStep(const std::string& line, int number, std::str
         step.action = ScriptStep::Action::Developer;
         return step;
     }
+    if (command == "wheel") {
+        double units = 0.0;
+        auto [end, bad] = std::from_chars(argument.data(), argument.data() + argument.size(), units);
+        if (argument.empty() || bad != std::errc() || end != argument.data() + argument.size() || !std::isfinite(units)) {
+            problem = "wheel takes a signed number of canvas units";
+            return std::nullopt;
+        }
+        step.action = ScriptStep::Action::Wheel;
+        return step;
+    }
     if (command == "swipe") {
         if (argument != "left" && argument != "right") {
             problem = "swipe takes left or right";
@@ -72,7 +82,8 @@ std::optional<ScriptStep> ReadStep(const std::string& line, int number, std::str
         return step;
     }
     static const std::pair<const char*, ScriptStep::Action> kBare[] = {
-        {"pause", ScriptStep::Action::Pause}, {"resume", ScriptStep::Action::Resume}, {"quit", ScriptStep::Action::Quit}};
+        {"pause", ScriptStep::Action::Pause}, {"resume", ScriptStep::Action::Resume}, {"quit", ScriptStep::Action::Quit},
+        {"back", ScriptStep::Action::Back}};
     for (const auto& [name, action] : kBare) {
         if (command == name) {
             if (!argument.empty()) {

@@ -6,11 +6,11 @@
 
 // One timed step of a scripted session.
 struct ScriptStep {
-    enum class Action { Tap, Swipe, Pause, Resume, Quit, Developer };
+    enum class Action { Tap, Swipe, Wheel, Back, Pause, Resume, Quit, Developer };
 
     double time = 0.0;     // seconds of play after start
     Action action = Action::Tap;
-    std::string argument;  // Tap: a node name or path; Swipe: "left" or "right"; Developer: the command
+    std::string argument;  // Tap: a node name or path; Swipe: "left" or "right"; Wheel: signed canvas units; Developer: the command
     int line = 0;          // where it was written, for messages
 
     bool operator==(const ScriptStep&) const = default;

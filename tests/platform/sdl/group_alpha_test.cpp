@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "SdlTestCanvas.h"
@@ -45,6 +47,16 @@ protected:
             child->Destroy();
         }
         scene.Frame(0.0);
+    }
+    // The frame as a renderer with caches of its own, which never saw the tree before, draws it.
+    std::vector<std::uint8_t> DrawnAfresh() {
+        SvgCache freshArt(video->renderer(), ArtFolder());
+        TextCache freshTexts(video->renderer(), *fonts);
+        auto afresh = std::make_unique<NodeRenderer>(video->renderer(), freshArt, freshTexts, &figures);
+        std::swap(renderer, afresh);
+        Draw();
+        std::swap(renderer, afresh);
+        return pixels;
     }
     static void ExpectNear(const Rgb& seen, const Rgb& expected, int slack, const std::string& where) {
         for (int channel = 0; channel < 3; ++channel) {
@@ -125,6 +137,38 @@ TEST_F(FadedGroup, NestedAlphasMultiplyAndZeroHides) {
         Draw();
         EXPECT_NEAR(AtCanvas(540.0f, 960.0f)[1], c.green, 3);
         EXPECT_EQ(AtCanvas(540.0f, 960.0f)[0], 255);
+    }
+}
+
+// A faded group that holds still is laid down from the picture kept of it: frame after frame it
+// looks as a renderer that never saw it before draws it, and a change to its parts or its alpha
+// shows at once.
+TEST_F(FadedGroup, AGroupThatHeldStillLooksAsDrawnAfreshAndShowsItsNextChange) {
+    Art("Sky", "sky", {540.0f, 960.0f}, {1080.0f, 1920.0f}, kWhite, nullptr);
+    Node* group = Group("Locked", 0.55f);
+    Art("Crown", "trunk_locked_top", {540.0f, 1000.0f}, {420.0f, 420.0f}, kTrunk, group);
+    Node* piece = Box("Piece", {540.0f, 700.0f}, {200.0f, 200.0f}, kRed, group);
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    } cases[] = {
+        {"none yet", [] {}},
+        {"a part moved", [&] { piece->SetLocalPosition({640.0f, 700.0f}); }},
+        {"the alpha changed", [&] { group->GetComponent<GroupAlpha>()->alpha = 0.3f; }},
+        {"a part hidden", [&] { piece->SetActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        std::vector<std::uint8_t> fresh = DrawnAfresh();
+        for (int still = 0; still < 4; ++still) {
+            Draw();
+            int largest = 0;
+            for (std::size_t i = 0; i < pixels.size(); ++i) {
+                largest = std::max(largest, std::abs(static_cast<int>(pixels[i]) - static_cast<int>(fresh[i])));
+            }
+            EXPECT_LE(largest, 3) << "frame " << still << " since the change";
+        }
     }
 }
 

@@ -166,6 +166,19 @@ TEST_F(RedrawInPlaces, ChangesDrawnInPlacesShowWhatTheWholeFrameShows) {
         {"a tint", [this] { tint->color = Color{0.8f, 0.2f, 0.6f, 0.5f}; }},
         {"a picture shown and hidden", [this] { bird->SetActive(!bird->activeSelf()); }},
         {"a picture of the faded group shown and hidden", [this] { branch->SetActive(!branch->activeSelf()); }},
+        {"a small picture passing over part of the turned one", [this, passing = static_cast<Node*>(nullptr)]() mutable {
+             if (passing == nullptr) {
+                 passing = Art("Passing", "fruit", {290.0f, 1290.0f}, {40.0f, 40.0f});
+             } else {
+                 passing->SetLocalPosition(passing->localPosition() + Vec2{11.0f, 7.0f});
+             }
+         }},
+        // A group that holds still for a frame is laid down from a picture kept of it, until it changes.
+        {"the faded group moving every other frame", [this, step = 0]() mutable {
+             if (step++ % 2 == 0) {
+                 branch->SetLocalPosition(branch->localPosition() + Vec2{9.0f, 4.0f});
+             }
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);

@@ -19,13 +19,17 @@ TEST(TapScript, ReadsStepsInTimeOrderWithTiesAsWritten) {
         "12 pause\n"
         "13 resume\n"
         "14 quit\n"
-        "3 dev hire kitchen 0 2\n",
+        "3 dev hire kitchen 0 2\n"
+        "4 wheel -400\n"
+        "4 back\n",
         &error);
     ASSERT_TRUE(script) << error;
     EXPECT_EQ(script->allSteps(), (std::vector<ScriptStep>{
         {2.0, Action::Tap, "Wake Up", 4},
         {2.0, Action::Swipe, "left", 5},
         {3.0, Action::Developer, "hire kitchen 0 2", 9},
+        {4.0, Action::Wheel, "-400", 10},
+        {4.0, Action::Back, "", 11},
         {9.5, Action::Tap, "Popup Canvas/Close", 3},
         {12.0, Action::Pause, "", 6},
         {13.0, Action::Resume, "", 7},
@@ -64,6 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Lines, TapScriptErrors, testing::Values(
     BadLine{"inf tap A", "line 2: \"inf\" is not a number of seconds"},
     BadLine{"2 tap", "line 2: tap needs a node name"},
     BadLine{"2 swipe up", "line 2: swipe takes left or right"},
+    BadLine{"2 wheel", "line 2: wheel takes a signed number of canvas units"},
+    BadLine{"2 wheel up", "line 2: wheel takes a signed number of canvas units"},
+    BadLine{"2 wheel nan", "line 2: wheel takes a signed number of canvas units"},
     BadLine{"2 quit now", "line 2: quit takes nothing after it"},
     BadLine{"2 jump A", "line 2: unknown command \"jump\""},
     BadLine{"2", "line 2: a time needs a command after it"},
