@@ -88,6 +88,8 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
         ->type_name("N");
     app.add_option("--ad-fill", adFill, "The share of asks for a rewarded video that find one, from 0 to 1 (default 1)")
         ->type_name("F");
+    app.add_option("--seed", options.seed, "Seeds the game's random draws, so that a scripted run repeats exactly")
+        ->type_name("N");
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& problem) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -21,6 +22,9 @@ struct CommandLine {
     std::string logLevel = "info";
     // The house ad network: seconds a rewarded clip plays, and the share of asks that find one.
     double adSeconds = 5.0;
+    // Seeds the game's draws (a fairy's rank and skill, a spin), so that a scripted run repeats
+    // exactly; unset, every run draws afresh.
+    std::optional<std::uint64_t> seed;
     double adFill = 1.0;
 
     // Reads the arguments. Nothing with *exitCode set when the program should stop now: 0 after

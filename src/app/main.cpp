@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<AudioPlayer> audio = OpenAudio(*options, assets / "sounds");
     SdlSystemServices system(!options->headless);
     RealClock clock;
-    Random random;
+    Random random = options->seed ? Random(*options->seed) : Random();
     // Made before the scenes and freed after them: a clip on screen belongs to a scene.
     HouseAdNetwork ads({options->adSeconds, options->adFill});
 

@@ -170,6 +170,11 @@ Node* GameHarness::TapAt(Vec2 canvasPoint) {
 
 bool GameHarness::Shows(const std::string& name) { return Find(name).activeInHierarchy(); }
 
+void GameHarness::Wheel(Vec2 canvasPoint, float canvasUnits) {
+    Scene& active = scene();
+    pointer.Wheel(active.root(), canvasPoint, canvasUnits);
+}
+
 bool GameHarness::Back() { return manager->Back(); }
 
 std::vector<AnalyticsEvent> GameHarness::Events(const std::string& name) const {

@@ -80,6 +80,8 @@ public:
     // reached, nullptr when none.
     Node* TapAt(Vec2 canvasPoint);
     bool Shows(const std::string& name);
+    // The mouse wheel turned over a canvas point by that many canvas units, as the window hands it on.
+    void Wheel(Vec2 canvasPoint, float canvasUnits);
     // The Back key (Esc on a desktop) as the window's loop hands it on; true when something
     // answered it.
     bool Back();

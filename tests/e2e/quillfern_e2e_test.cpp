@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -212,6 +213,66 @@ TEST_F(QuillfernRun, TheChainDemoSellsFruitFromTwoBranches) {
     ASSERT_EQ(saved->restaurant[0].kitchen.size(), 2u);
     EXPECT_EQ(saved->restaurant[0].profile.size(), 3u);
     EXPECT_GT(saved->cash, configuration->general.startCash) << "the sellers sold fruit";
+}
+
+// The saved game of a data folder, as the program left it.
+std::optional<Database> SavedGame(const std::filesystem::path& data, const Configuration& configuration) {
+    std::string error;
+    auto store = SqlitePreferenceStore::Open(data / SqlitePreferenceStore::kFileName, &error);
+    if (!store) {
+        ADD_FAILURE() << error;
+        return std::nullopt;
+    }
+    std::optional<Database> saved = DatabaseJson::FromText(store->GetString(configuration.general.dataName), &error);
+    EXPECT_TRUE(saved) << error;
+    return saved;
+}
+
+// A new player's first minutes from an empty tree, every step a tap, a turn of the wheel or Back:
+// five branches, fairies at work, upgraded stations and the first clouds clearing; loaded again,
+// the save shows the same progress.
+TEST_F(QuillfernRun, TheNewPlayerDemoGrowsFiveBranchesAndStartsTheFirstClearing) {
+    std::filesystem::path shot = folder / "new-player.png";
+    std::filesystem::path demo = std::filesystem::path(QF_SOURCE_DIR) / "demos" / "new-player.txt";
+    const std::string data = (folder / "data").string();
+    ProgramRun run = Quillfern({"--headless", "--backend", "off", "--seed", "7", "--data-dir", data, "--script",
+                                demo.string(), "--seconds", "760", "--screenshot", shot.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("takes no developer command"), std::string::npos);
+    EXPECT_GT(Picture(shot).LumaSpread(), 20.0);
+
+    std::string error;
+    auto configuration = Configuration::Load((kAssets / "config" / "configuration.json").string(), &error);
+    ASSERT_TRUE(configuration) << error;
+    std::optional<Database> played = SavedGame(folder / "data", *configuration);
+    ASSERT_TRUE(played);
+    const Restaurant& world = played->restaurant[0];
+    ASSERT_EQ(world.kitchen.size(), 5u);
+    EXPECT_EQ(world.barrier.state, BarrierState::Process) << "the first clearing runs";
+    EXPECT_GE(world.profile.size(), 3u) << "the first branch, the lift and the silo have fairies";
+    EXPECT_GT(world.elevator.level, 1);
+    EXPECT_GT(world.restaurant.level, 1);
+    for (int step : {1, 2, 3, 4}) {
+        EXPECT_NE(std::find(played->tutorialCompleted.begin(), played->tutorialCompleted.end(), step),
+                  played->tutorialCompleted.end())
+            << "guided step " << step;
+    }
+
+    ProgramRun again = Quillfern({"--headless", "--backend", "off", "--data-dir", data, "--seconds", "3"}, "again.log");
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    std::optional<Database> loaded = SavedGame(folder / "data", *configuration);
+    ASSERT_TRUE(loaded);
+    const Restaurant& reloaded = loaded->restaurant[0];
+    ASSERT_EQ(reloaded.kitchen.size(), world.kitchen.size());
+    for (std::size_t floor = 0; floor < world.kitchen.size(); ++floor) {
+        EXPECT_EQ(reloaded.kitchen[floor].level, world.kitchen[floor].level) << "branch " << floor + 1;
+    }
+    EXPECT_EQ(reloaded.profile.size(), world.profile.size());
+    EXPECT_EQ(reloaded.elevator.level, world.elevator.level);
+    EXPECT_EQ(reloaded.restaurant.level, world.restaurant.level);
+    EXPECT_EQ(reloaded.barrier.state, BarrierState::Process);
+    EXPECT_LE(reloaded.barrier.unlockRemaining, world.barrier.unlockRemaining);
+    EXPECT_GE(loaded->cash, played->cash) << "nothing was lost on loading";
 }
 
 TEST_F(QuillfernRun, ABrokenConfigurationFileStopsTheGameWithAMessage) {

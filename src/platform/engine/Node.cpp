@@ -1,6 +1,7 @@
 #include "platform/engine/Node.h"
 
 #include <algorithm>
+#include <charconv>
 #include <optional>
 
 #include "platform/engine/Affine2D.h"
@@ -154,6 +155,33 @@ Node* Node::Find(std::string_view name) const {
     return nullptr;
 }
 
+namespace {
+
+// The child a step of a path names: "Label", or "Branch[3]" for the third child named "Branch".
+// A name that itself ends in brackets without a number is looked up as it is.
+const Node* NamedChild(const Node& parent, std::string_view step) {
+    std::string_view name = step;
+    int wanted = 1;
+    if (std::size_t open = step.rfind('['); open != std::string_view::npos && step.back() == ']') {
+        std::string_view digits = step.substr(open + 1, step.size() - open - 2);
+        int count = 0;
+        auto [end, problem] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+        if (problem == std::errc() && end == digits.data() + digits.size() && count >= 1) {
+            name = step.substr(0, open);
+            wanted = count;
+        }
+    }
+    for (std::size_t i = 0; i < parent.childCount(); ++i) {
+        const Node* child = parent.GetChild(i);
+        if (child->name() == name && --wanted == 0) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 Node* Node::FindPath(std::string_view path) const {
     if (path.empty()) {
         return nullptr;
@@ -165,9 +193,7 @@ Node* Node::FindPath(std::string_view path) const {
         if (step.empty()) {
             return nullptr;
         }
-        auto match = std::find_if(node->childNodes.begin(), node->childNodes.end(),
-                                  [&](const auto& child) { return child->nodeName == step; });
-        node = match == node->childNodes.end() ? nullptr : match->get();
+        node = NamedChild(*node, step);
         if (slash == std::string_view::npos) {
             break;
         }

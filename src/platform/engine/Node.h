@@ -66,7 +66,8 @@ public:
 
     // The first descendant with that name, depth first in sibling order.
     Node* Find(std::string_view name) const;
-    // A path of child names from this node, such as "Panel/Label".
+    // A path of child names from this node, such as "Panel/Label". A step "Branch[3]" is the third
+    // child of that name, for children that share one (counted from 1 in sibling order).
     Node* FindPath(std::string_view path) const;
 
     Vec2 localPosition() const { return place; }

@@ -81,6 +81,8 @@ TEST_F(NodeTest, FindSearchesDescendantsDepthFirstAndPathsFollowChildren) {
     Node* panelLabel = panel->AddChild("Label");
     Node* icon = panel->AddChild("Icon");
     Node* canvasLabel = canvas->AddChild("Label");
+    Node* secondLabel = canvas->AddChild("Label");
+    Node* bracketed = canvas->AddChild("Slot[x]");
     panel->SetActive(false);
 
     EXPECT_EQ(canvas->Find("Label"), panelLabel) << "depth first, inactive included";
@@ -88,6 +90,9 @@ TEST_F(NodeTest, FindSearchesDescendantsDepthFirstAndPathsFollowChildren) {
     const std::pair<const char*, Node*> paths[] = {
         {"Panel/Label", panelLabel}, {"Label", canvasLabel}, {"Panel/Icon", icon}, {"Icon", nullptr},
         {"Panel/Missing", nullptr},  {"", nullptr},          {"Panel/", nullptr},  {"/Panel", nullptr},
+        // Children that share a name are told apart by their place among themselves, from 1.
+        {"Label[1]", canvasLabel},   {"Label[2]", secondLabel}, {"Label[3]", nullptr}, {"Label[0]", nullptr},
+        {"Panel[1]/Icon", icon},     {"Slot[x]", bracketed},    {"Label[-1]", nullptr},
     };
     for (const auto& [path, expected] : paths) {
         EXPECT_EQ(canvas->FindPath(path), expected) << '"' << path << '"';
