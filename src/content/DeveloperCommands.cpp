@@ -5,6 +5,7 @@
 #include <sstream>
 #include <vector>
 
+#include "economy/Configuration.h"
 #include "economy/Database.h"
 #include "economy/Enums.h"
 #include "hub/GameManager.h"
@@ -42,7 +43,19 @@ std::string AddBranches(const std::vector<std::string>& words) {
         return "add-branch takes a count from 1 to " + std::to_string(kMostBranches);
     }
     GameManager& hub = GameManager::Instance();
+    const int step = hub.configuration != nullptr ? hub.configuration->kitchen.barrierStep : 0;
     for (int i = 0; i < count; ++i) {
+        // A branch added past the clouds clears them, as a player would have: left standing, the
+        // clouds would wait at a branch count the tree has already passed and never show again.
+        BarrierData& barrier = hub.World().barrier;
+        if (step > 0 && hub.BranchCount() == barrier.nextBarrierFloor) {
+            if (barrier.state == BarrierState::Process) {
+                return "add-branch stops at clouds that are clearing";
+            }
+            barrier.nextBarrierFloor += step;
+            barrier.state = BarrierState::Locked;
+            barrier.unlockRemaining = 0;
+        }
         hub.UnlockKitchen();
     }
     return {};

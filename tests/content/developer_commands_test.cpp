@@ -44,6 +44,27 @@ TEST_F(DeveloperCommandsTest, SetAWorldUpThroughTheHubAndTheChain) {
     EXPECT_TRUE(chain.Slot(Location::Elevator, 0)->hasManager);
 }
 
+// Branches added past a cloud barrier clear it, so that the next clouds stand where they belong.
+TEST_F(DeveloperCommandsTest, BranchesAddedPastTheCloudsClearThem) {
+    const int step = game.configuration.kitchen.barrierStep;
+    const int start = GameManager::Instance().BranchCount();
+    ASSERT_LT(start, step);
+    ASSERT_EQ(Run("add-branch " + std::to_string(step - start + 2)), "");
+    game.Run(0.5);
+    const BarrierData& barrier = GameManager::Instance().World().barrier;
+    EXPECT_EQ(GameManager::Instance().BranchCount(), step + 2);
+    EXPECT_EQ(barrier.nextBarrierFloor, 2 * step);
+    EXPECT_EQ(barrier.state, BarrierState::Locked);
+    EXPECT_TRUE(game.Shows("BarrierEnabled")) << "the sloth guards the next branch";
+
+    ASSERT_EQ(Run("add-branch " + std::to_string(step - 2)), "");
+    game.Run(0.5);
+    EXPECT_TRUE(game.Shows("BarrierDisable")) << "the next clouds stand at " << 2 * step;
+    GameManager::Instance().World().barrier.state = BarrierState::Process;
+    EXPECT_EQ(Run("add-branch"), "add-branch stops at clouds that are clearing");
+    EXPECT_EQ(GameManager::Instance().BranchCount(), 2 * step);
+}
+
 TEST_F(DeveloperCommandsTest, ASecondHireInOneSeatSendsTheFirstFairyBackToTheList) {
     ASSERT_EQ(Run("add-branch"), "");
     ASSERT_EQ(Run("hire silo 0"), "");
