@@ -62,10 +62,8 @@ std::optional<Response> RateLimiter::Count(SqlTransaction& tx, const Caller& cal
 
 std::optional<Response> RateLimiter::Admit(SqlDatabase& db, const Caller& caller, int64_t now) {
     std::optional<Response> refusal;
-    db.Run([&](SqlTransaction& tx) {
-        refusal = CountIn(tx, caller, now, true);
-        return true;
-    });
+    // One statement on PostgreSQL, committed as it runs.
+    db.RunAutocommit([&](SqlTransaction& tx) { refusal = CountIn(tx, caller, now, true); });
     return refusal;
 }
 

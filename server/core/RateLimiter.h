@@ -24,8 +24,8 @@ public:
 
     // Counts one request of caller at now inside tx; answers a 429 when a limit is passed.
     static std::optional<Response> Count(SqlTransaction& tx, const Caller& caller, int64_t now);
-    // As Count, in a transaction of its own, which on PostgreSQL does not wait for the disk: a count lost
-    // in a crash costs nothing.
+    // As Count, committed on its own: on PostgreSQL one statement outside a transaction block that does not
+    // wait for the disk (a count lost in a crash costs nothing).
     static std::optional<Response> Admit(SqlDatabase& db, const Caller& caller, int64_t now);
 };
 

@@ -60,7 +60,7 @@ public:
 
 class PostgresDatabase::Transaction : public SqlTransaction {
 public:
-    Transaction(Connection& connection, pqxx::work& work) : connection_(connection), work_(work) {}
+    Transaction(Connection& connection, pqxx::transaction_base& work) : connection_(connection), work_(work) {}
 
     SqlDialect Dialect() const override { return SqlDialect::Postgres; }
 
@@ -112,7 +112,7 @@ private:
     }
 
     Connection& connection_;
-    pqxx::work& work_;
+    pqxx::transaction_base& work_;
 };
 
 std::unique_ptr<PostgresDatabase> PostgresDatabase::Open(const std::string& url, int poolSize, std::string* error) {
@@ -162,15 +162,27 @@ void PostgresDatabase::GiveBack(std::unique_ptr<Connection> connection) {
 }
 
 void PostgresDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
+    Attempt([&](Connection& connection) {
+        pqxx::work tx(connection.connection);
+        Transaction transaction(connection, tx);
+        if (work(transaction)) tx.commit();
+    });
+}
+
+void PostgresDatabase::RunAutocommit(const std::function<void(SqlTransaction&)>& work) {
+    Attempt([&](Connection& connection) {
+        pqxx::nontransaction tx(connection.connection);
+        Transaction transaction(connection, tx);
+        work(transaction);
+    });
+}
+
+void PostgresDatabase::Attempt(const std::function<void(Connection&)>& body) {
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<Connection> connection;
         try {
             connection = Borrow();
-            {
-                pqxx::work tx(connection->connection);
-                Transaction transaction(*connection, tx);
-                if (work(transaction)) tx.commit();
-            }
+            body(*connection);
             GiveBack(std::move(connection));
             return;
         } catch (const pqxx::broken_connection& e) {

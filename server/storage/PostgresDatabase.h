@@ -20,6 +20,7 @@ public:
 
     SqlDialect Dialect() const override { return SqlDialect::Postgres; }
     void Run(const std::function<bool(SqlTransaction&)>& work) override;
+    void RunAutocommit(const std::function<void(SqlTransaction&)>& work) override;
     void Maintain() override;
 
 private:
@@ -29,6 +30,9 @@ private:
     PostgresDatabase(std::string url, int poolSize);
     std::unique_ptr<Connection> Borrow();
     void GiveBack(std::unique_ptr<Connection> connection);
+    // Runs body on a borrowed connection, again on a fresh one when the connection is lost and again
+    // after a deadlock or serialisation failure; other failures become SqlError.
+    void Attempt(const std::function<void(Connection&)>& body);
 
     std::string url_;
     int poolSize_;

@@ -160,13 +160,16 @@ sqlite3_stmt* SqliteDatabase::Prepare(const std::string& sql) {
 }
 
 void SqliteDatabase::Exec(const char* sql) {
-    char* message = nullptr;
-    int rc = sqlite3_exec(db_, sql, nullptr, nullptr, &message);
-    if (rc != SQLITE_OK) {
-        std::string text = message ? message : sqlite3_errstr(rc);
-        sqlite3_free(message);
-        throw SqlError("SQLite: " + text, IsBusy(rc), IsFull(rc));
+    sqlite3_stmt* stmt = Prepare(sql);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
+    if (rc != SQLITE_DONE) {
+        std::string message = sqlite3_errmsg(db_);
+        sqlite3_reset(stmt);
+        throw SqlError("SQLite: " + message, IsBusy(rc), IsFull(rc));
+    }
+    sqlite3_reset(stmt);
 }
 
 namespace {
@@ -213,6 +216,13 @@ void SqliteDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
         turn_.notify_all();
     }
     if (job.error) std::rethrow_exception(job.error);
+}
+
+void SqliteDatabase::RunAutocommit(const std::function<void(SqlTransaction&)>& work) {
+    Run([&](SqlTransaction& tx) {
+        work(tx);
+        return true;
+    });
 }
 
 void SqliteDatabase::RunBatch(const std::vector<Job*>& batch) {

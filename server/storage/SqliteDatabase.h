@@ -28,6 +28,7 @@ public:
 
     SqlDialect Dialect() const override { return SqlDialect::Sqlite; }
     void Run(const std::function<bool(SqlTransaction&)>& work) override;
+    void RunAutocommit(const std::function<void(SqlTransaction&)>& work) override;
     void Maintain() override;
 
 private:
@@ -36,6 +37,8 @@ private:
 
     SqliteDatabase(sqlite3* db, int lockFd) : db_(db), lockFd_(lockFd) {}
     sqlite3_stmt* Prepare(const std::string& sql);
+    // Runs a statement of the transaction frame (BEGIN, SAVEPOINT, ...), prepared once like the others:
+    // a batch runs several for each piece of work while every other writer waits.
     void Exec(const char* sql);
     void RunBatch(const std::vector<Job*>& batch);
 

@@ -15,7 +15,7 @@ public:
 
     // The total, or nullopt when nothing was ever added.
     static std::optional<int64_t> Read(SqlTransaction& tx);
-    // Adds by and answers the total right after, as one statement's snapshot that includes this addition.
+    // Adds by and answers the total right after, including this addition (on PostgreSQL in one statement).
     static int64_t Add(SqlTransaction& tx, int64_t by);
 };
 

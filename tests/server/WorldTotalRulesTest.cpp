@@ -1,4 +1,6 @@
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "server/TestBackend.h"
 
@@ -87,6 +89,37 @@ TEST_P(WorldTotalRulesTest, EachPlayerAddsOnlyTheWholeTreesItsOwnCountGained) {
     ASSERT_EQ(SetTrees(p, 6.5), 200);
     EXPECT_EQ(Add(p, 1).status, 403);
     EXPECT_EQ(Total(p), 6);
+}
+
+TEST_P(WorldTotalRulesTest, ARefusedAdditionSaysHowManyWholeTreesAreLeft) {
+    Player p = backend->SignInWithRecord("Ann", 7.4);
+    ASSERT_EQ(Add(p, 5).status, 200);
+    Answer refused = Add(p, 3);
+    EXPECT_EQ(refused.status, 403);
+    EXPECT_NE(refused.raw.body.find(": 2 now"), std::string::npos) << refused.raw.body;
+    EXPECT_EQ(Add(p, 2).status, 200);
+    EXPECT_EQ(Total(p), 7);
+}
+
+// A player racing its own additions from many connections still adds no more than its whole trees.
+TEST_P(WorldTotalRulesTest, ConcurrentAdditionsOfOnePlayerStopAtItsWholeTrees) {
+    constexpr int kTrees = 20, kThreads = 8, kAddsEach = 5;
+    Player p = backend->SignInWithRecord("racer", kTrees);
+    std::atomic<int> accepted{0}, unexpected{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < kAddsEach; ++i) {
+                int status = Add(p, 1).status;
+                if (status == 200) ++accepted;
+                if (status != 200 && status != 403) ++unexpected;
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    EXPECT_EQ(accepted, kTrees);
+    EXPECT_EQ(unexpected, 0);
+    EXPECT_EQ(Total(p), kTrees);
 }
 
 TEST_P(WorldTotalRulesTest, DeletingAnAccountTakesItsAdditionsBackOut) {
