@@ -44,7 +44,10 @@ else()
 endif()
 expect_file(${program})
 
+# The demos play the game for minutes and find their assets like every other test here: the main
+# run plays them once, these runs check where the game finds what it needs.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env QF_E2E_QUILLFERN=${program} QF_E2E_ASSETS=${assets} ${TESTS}
+  --gtest_filter=-*Demo*
   RESULT_VARIABLE passed)
 if(NOT passed EQUAL 0)
   message(FATAL_ERROR "the whole-program tests failed on ${program}; kept ${place}")
