@@ -1,5 +1,6 @@
 #include <string>
 
+#include "content/ButtonLooks.h"
 #include "content/DialogKit.h"
 #include "content/GameSceneParts.h"
 #include "content/Layout.h"
@@ -33,9 +34,7 @@ constexpr const char* kFreeReductionCooldownKey = "GetItFreeBarrier";
 
 constexpr const char* kButtonSprite = "ui/button_green";
 constexpr const char* kButtonPressedSprite = "ui/button_green_pressed";
-constexpr const char* kDisabledSprite = "ui/button_grey";
 constexpr const char* kFreeSprite = "ui/button_orange";
-constexpr Color kDisabledLabel{0.86f, 0.86f, 0.86f, 1.0f};
 
 // The panels stand right of the trunk, over the first locked branch.
 constexpr Vec2 kPanelPlace{600.0f, 0.0f};
@@ -86,12 +85,7 @@ PricedButton PriceButton(Node& parent, const std::string& name, Vec2 size, const
 
 // The button's picture, and its label's colour when given, in the enabled and the disabled look.
 ButtonEnableDisable* Looks(Button& button, Text* label, const std::string& enabled = kButtonSprite) {
-    auto* look = button.node()->AddComponent<ButtonEnableDisable>();
-    look->imageDatas = {{button.node()->GetComponent<Image>(), enabled, kDisabledSprite}};
-    if (label != nullptr) {
-        look->textDatas = {{label, Palette::kWhite, kDisabledLabel}};
-    }
-    return look;
+    return EnableDisableLooks(button, enabled, {label});
 }
 
 // The sleeping sloth with its fruit button and, once the tree earns while idle, its crystal button.
@@ -190,15 +184,9 @@ void BuildProcessContent(Node& clouds, BarrierController& controller, const Game
     skip.button->onClick.Subscribe(controller, [rules] { rules->UnlockBarrierWithDiamond(); });
 
     ButtonEnableDisable* look = Looks(*free, freeLabel, kFreeSprite);
-    auto* cooldown = controller.node()->AddChild("FreeReductionCooldown")->AddComponent<GetItFreeButton>();
-    cooldown->TotalDisableSeconds = kFreeReductionCooldownSeconds;
-    cooldown->key = kFreeReductionCooldownKey;
-    cooldown->GetITFreeButton = free;
-    cooldown->look = look;
-    cooldown->buttonText = freeLabel;
-    cooldown->store = scene.hub->store;
-    cooldown->clock = controller.clock;
-    cooldown->freeAction = [rules] { rules->ReduceBarrierPorcess(); };
+    FreeClaimCooldown(*controller.node(), "FreeReductionCooldown", *free, *look,
+                      {kFreeReductionCooldownSeconds, kFreeReductionCooldownKey, [rules] { rules->ReduceBarrierPorcess(); }},
+                      scene.hub->store, controller.clock);
 }
 
 // The clouds with their three faces; the rain falls behind them.

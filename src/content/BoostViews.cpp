@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ButtonLooks.h"
 #include "content/DialogKit.h"
 #include "content/GameSceneParts.h"
 #include "content/LayoutBox.h"
@@ -49,7 +50,6 @@ constexpr float kCaptionAside = -20.0f;
 constexpr float kTreeBesideCaption = 60.0f;
 constexpr Vec2 kCaptionTree{38.0f, 38.0f};
 
-constexpr Color kDisabledLabel{0.86f, 0.86f, 0.86f, 1.0f};
 
 // A badge picture whose first child is the "x2" text.
 Image* Badge(Node& parent, const std::string& name, Vec2 position) {
@@ -78,20 +78,11 @@ LayoutBox BoostRow(Node& list, const std::string& name, BoostManager& boosts) {
 // running cool-down is restored at start even while the popup is closed.
 void WireFreeBoost(Node& service, Button& free, BoostManager& boosts, PreferenceStore* store, const Clock* clock) {
     Text* label = free.node()->FindPath("Label")->GetComponent<Text>();
-    auto* look = free.node()->AddComponent<ButtonEnableDisable>();
-    look->imageDatas = {{free.node()->GetComponent<Image>(), "ui/button_green", "ui/button_grey"}};
-    look->textDatas = {{label, Palette::kWhite, kDisabledLabel}};
-
-    auto* cooldown = service.AddChild("FreeBoostCooldown")->AddComponent<GetItFreeButton>();
-    cooldown->TotalDisableSeconds = kFreeBoostCooldownSeconds;
-    cooldown->key = kFreeBoostCooldownKey;
-    cooldown->GetITFreeButton = &free;
-    cooldown->look = look;
-    cooldown->buttonText = label;
-    cooldown->store = store;
-    cooldown->clock = clock;
+    ButtonEnableDisable* look = EnableDisableLooks(free, "ui/button_green", {label});
     BoostManager* manager = &boosts;
-    cooldown->freeAction = [manager] { manager->GetFreeBoost(); };
+    FreeClaimCooldown(service, "FreeBoostCooldown", free, *look,
+                      {kFreeBoostCooldownSeconds, kFreeBoostCooldownKey, [manager] { manager->GetFreeBoost(); }}, store,
+                      clock);
 }
 
 void BuildBoostPopup(Node& popups, BoostManager& boosts, Node& service, PreferenceStore* store, const Clock* clock) {

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ButtonLooks.h"
 #include "content/DialogKit.h"
 #include "content/GameSceneParts.h"
 #include "content/LayoutBox.h"
@@ -37,7 +38,6 @@ constexpr const char* kFreeFairyCooldownKey = "GetItFreeFairy";
 constexpr int kSeatStep = 5;
 
 constexpr const char* kEnabledLook = "ui/button_green";
-constexpr const char* kDisabledLook = "ui/button_grey";
 constexpr const char* kNoIdleFairy = "No Idle Fairy";
 
 // The list is as wide as a full screen's rows; a row is taller than the inner panel's two
@@ -69,7 +69,6 @@ constexpr Vec2 kSaleLine{380.0f, 42.0f};
 constexpr Vec2 kSaleRank{380.0f, 60.0f};
 constexpr float kSaleFont = 32.0f;
 
-constexpr Color kDisabledLabel{0.86f, 0.86f, 0.86f, 1.0f};
 
 Button* RowButton(Node& parent, const std::string& name, const char* look, const char* label) {
     return ViewKit::PushButton(parent, name, look, kRowButton, label, kRowButtonFont);
@@ -166,19 +165,11 @@ Node* BuildSpecialHire(Node& panel, Node& service, ManagerPopup& popup, Preferen
     column.Arrange(*section);
 
     Text* label = free->node()->FindPath("Label")->GetComponent<Text>();
-    auto* look = free->node()->AddComponent<ButtonEnableDisable>();
-    look->imageDatas = {{free->node()->GetComponent<Image>(), "ui/button_blue", kDisabledLook}};
-    look->textDatas = {{label, Palette::kWhite, kDisabledLabel}};
-    auto* cooldown = service.AddChild("FreeFairyCooldown")->AddComponent<GetItFreeButton>();
-    cooldown->TotalDisableSeconds = kFreeFairyCooldownSeconds;
-    cooldown->key = kFreeFairyCooldownKey;
-    cooldown->GetITFreeButton = free;
-    cooldown->look = look;
-    cooldown->buttonText = label;
-    cooldown->store = store;
-    cooldown->clock = clock;
+    ButtonEnableDisable* look = EnableDisableLooks(*free, "ui/button_blue", {label});
     ManagerPopup* list = &popup;
-    cooldown->freeAction = [list] { list->GetItFreeFairy(); };
+    FreeClaimCooldown(service, "FreeFairyCooldown", *free, *look,
+                      {kFreeFairyCooldownSeconds, kFreeFairyCooldownKey, [list] { list->GetItFreeFairy(); }}, store,
+                      clock);
 
     popup.getFreeFairyButton = free->node();
     popup.hireSpecialButton = section;
@@ -213,7 +204,7 @@ Node* BuildList(Node& popups, Node& service, ManagerPopup& popup, PreferenceStor
 
     Image* hire = BuildHireButton(panel, popup);
     popup.enableSprite = kEnabledLook;
-    popup.disableSprite = kDisabledLook;
+    popup.disableSprite = kDisabledButton;
     popup.fruitsSprite = "fruit_icon";
     popup.crystalSprite = "honey_crystal";
     // Above the hire button, pointing down at it.

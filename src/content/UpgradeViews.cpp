@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "content/ButtonLooks.h"
 #include "content/DialogKit.h"
 #include "content/GameSceneParts.h"
 #include "content/LayoutBox.h"
@@ -29,10 +30,8 @@ namespace {
 
 constexpr const char* kOverviewButtonPath = "Footer/OverviewButton";
 constexpr const char* kEnabledLook = "ui/button_green";
-constexpr const char* kDisabledLook = "ui/button_grey";
 constexpr const char* kStepLook = "ui/button_blue";
 constexpr const char* kChosenStepLook = "ui/button_orange";
-constexpr Color kDisabledLabel{0.86f, 0.86f, 0.86f, 1.0f};
 
 // The room inside a full-screen panel, between its frame's insets.
 constexpr float kInnerWidth = kScreenWidth - 2.0f * kPanelInset;
@@ -157,11 +156,7 @@ std::vector<LayoutBox> BuyRows(Node& panel, UpgradePopup& popup) {
     LayoutBox::Row(kItemGap, {LayoutBox::Of(popup.levelNumber), LayoutBox::Of(fruit), LayoutBox::Of(popup.upgradePrice)})
         .Pad(kButtonFace)
         .Arrange(face);
-    auto* look = face.AddComponent<ButtonEnableDisable>();
-    look->imageDatas = {{face.GetComponent<Image>(), kEnabledLook, kDisabledLook}};
-    look->textDatas = {{popup.levelNumber, Palette::kWhite, kDisabledLabel},
-                       {popup.upgradePrice, Palette::kWhite, kDisabledLabel}};
-    popup.upgradeButton = look;
+    popup.upgradeButton = EnableDisableLooks(*upgrade, kEnabledLook, {popup.levelNumber, popup.upgradePrice});
     UpgradePopup* owner = &popup;
     upgrade->onClick.Subscribe([owner] { owner->Upgrade(); });
 
@@ -240,7 +235,7 @@ void BuildOverview(Node& root, Node& popups, const GameSceneServices& scene) {
     overview->elevator = scene.chain != nullptr ? scene.chain->elevator : nullptr;
     overview->restaurant = scene.chain != nullptr ? scene.chain->restaurant : nullptr;
     overview->enableSprite = kEnabledLook;
-    overview->disableSprite = kDisabledLook;
+    overview->disableSprite = kDisabledButton;
 
     Text* totalName = Left(panel, "TotalName", "All branches harvest", {480.0f, kTotalLine.y}, 38.0f);
     overview->totalExtractionText = ViewKit::Label(panel, "TotalExtraction", "0/s", {280.0f, kTotalLine.y}, 38.0f,
@@ -252,7 +247,7 @@ void BuildOverview(Node& root, Node& popups, const GameSceneServices& scene) {
     overview->overviewContent = content;
     overview->overviewItemTemplate = Template([](Node& parent) { return BuildOverviewRow(parent); });
 
-    Button* activate = ViewKit::PushButton(panel, "ActivateAllButton", kDisabledLook, kWideButton, "Activate All");
+    Button* activate = ViewKit::PushButton(panel, "ActivateAllButton", kDisabledButton, kWideButton, "Activate All");
     overview->activateButton = activate->node()->GetComponent<Image>();
     OverviewPopup* service = overview;
     activate->onClick.Subscribe([service] { service->ActiveAllManager(); });
