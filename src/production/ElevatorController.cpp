@@ -270,11 +270,13 @@ float ElevatorController::TripSpeed() const {
     return elevatorProperties.movementSpeed * boostController.movementSpeedBoost;
 }
 
-void ElevatorController::ComputeProperties(int level) {
+ElevatorProperties ElevatorController::PropertiesAt(int level) const {
     int branches = static_cast<int>(branchCount());
-    elevatorProperties = GameProcess::Instance().GetElevatorProperties(
-        kSceneUnitsPerBranch * static_cast<float>(std::max(branches, 1)), level);
+    return GameProcess::Instance().GetElevatorProperties(kSceneUnitsPerBranch * static_cast<float>(std::max(branches, 1)),
+                                                         level);
 }
+
+void ElevatorController::ComputeProperties(int level) { elevatorProperties = PropertiesAt(level); }
 
 void ElevatorController::ShowLevel() {
     const ElevatorData* record = elevatorData();

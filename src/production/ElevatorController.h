@@ -74,6 +74,9 @@ public:
     void Initialize();
     // Re-reads the figures after the saved level was raised.
     void Upgrade();
+    // The lift's figures at a level, over its own travel: what it has now, or what an upgrade
+    // would give.
+    ElevatorProperties PropertiesAt(int level) const;
     // Starts a trip unless one is running or there is no branch: the tap on the cabin, and the
     // fairy's work loop.
     void StartTransport();

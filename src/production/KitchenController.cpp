@@ -52,7 +52,7 @@ void KitchenController::Initialize() {
         listening = true;
     }
     distance = SceneDistance(gatheringPoint, exploitedPoint);
-    kitchenProperties = GameProcess::Instance().GetKitchenProperties(distance, record->floor, record->level, 1);
+    kitchenProperties = PropertiesAt(record->level);
     if (cashText != nullptr) {
         GameUtilities::String::ToText(*cashText, GameUtilities::Currencies::Convert(record->cash));
     }
@@ -151,13 +151,18 @@ void KitchenController::SetBox(bool fill) {
     }
 }
 
+KitchenProperties KitchenController::PropertiesAt(int level) const {
+    const KitchenData* record = kitchenData();
+    return GameProcess::Instance().GetKitchenProperties(distance, record != nullptr ? record->floor : floor, level, 1);
+}
+
 void KitchenController::Upgrade() {
     const KitchenData* record = kitchenData();
     if (record == nullptr) {
         Log::Get().error("Branch {0} was upgraded without its saved record", floor);
         return;
     }
-    kitchenProperties = GameProcess::Instance().GetKitchenProperties(distance, record->floor, record->level, 1);
+    kitchenProperties = PropertiesAt(record->level);
     if (kitchenProperties.transporter > static_cast<int>(transporterController.size())) {
         SetTransporter(kitchenProperties.transporter);
     }

@@ -65,6 +65,9 @@ public:
     void SetBox(bool fill);
     // Re-reads the figures after the saved level was raised; new carriers join at once.
     void Upgrade();
+    // The branch's figures at a level, over its carriers' own walk: what it has now, or what an
+    // upgrade would give.
+    KitchenProperties PropertiesAt(int level) const;
     // Adds carriers up to count; never removes one.
     void SetTransporter(int count);
     // Shows the level-up arrows for what that fruit total affords.

@@ -158,10 +158,11 @@ void RestaurantController::EnableDIsablePotFruits(bool isEnable) {
 
 bool RestaurantController::IsShowFruitPrice() const { return GameManager::Instance().IsShowFruitPrice(); }
 
-void RestaurantController::ReadProperties() {
-    restaurantProperties = GameProcess::Instance().GetRestaurantProperties(SceneDistance(gatheringPoint, exploitedPoint),
-                                                                           restaurantData()->level);
+RestaurantProperties RestaurantController::PropertiesAt(int level) const {
+    return GameProcess::Instance().GetRestaurantProperties(SceneDistance(gatheringPoint, exploitedPoint), level);
 }
+
+void RestaurantController::ReadProperties() { restaurantProperties = PropertiesAt(restaurantData()->level); }
 
 void RestaurantController::ShowLevel() {
     if (levelText != nullptr) {

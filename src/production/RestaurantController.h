@@ -60,6 +60,9 @@ public:
     void SetCash(double cash);
     // Re-reads the figures after the saved level was raised.
     void Upgrade();
+    // The silo's figures at a level, over its sellers' own walk: what it has now, or what an
+    // upgrade would give.
+    RestaurantProperties PropertiesAt(int level) const;
     // Shows how many levels the player can afford.
     void OnCashChange(double cash);
     void EnableDIsablePotFruits(bool isEnable);

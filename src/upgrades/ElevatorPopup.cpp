@@ -1,9 +1,6 @@
 #include "upgrades/ElevatorPopup.h"
 
-#include <algorithm>
-
 #include "economy/Database.h"
-#include "economy/GameProcess.h"
 #include "economy/GameUtilities.h"
 #include "production/ElevatorController.h"
 
@@ -43,13 +40,7 @@ std::vector<double> ElevatorPopup::CurrentFigures() const {
 }
 
 std::vector<double> ElevatorPopup::FiguresAt(int level) const {
-    if (elevatorController == nullptr) {
-        return {};
-    }
-    // The lift's own travel: two units a branch, and one branch's worth before the first.
-    std::size_t branches = elevatorController->kitchenController ? elevatorController->kitchenController->size() : 0;
-    float distance = ElevatorController::kSceneUnitsPerBranch * static_cast<float>(std::max<std::size_t>(branches, 1));
-    return Figures(GameProcess::Instance().GetElevatorProperties(distance, level));
+    return elevatorController != nullptr ? Figures(elevatorController->PropertiesAt(level)) : std::vector<double>{};
 }
 
 void ElevatorPopup::UpgradeStation() {

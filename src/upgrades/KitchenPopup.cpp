@@ -1,7 +1,6 @@
 #include "upgrades/KitchenPopup.h"
 
 #include "economy/Database.h"
-#include "economy/GameProcess.h"
 #include "production/KitchenController.h"
 
 void KitchenPopup::Awake() { ListenToCash(*this); }
@@ -50,7 +49,7 @@ std::vector<double> KitchenPopup::FiguresAt(int level) const {
     if (!kitchen) {
         return {};
     }
-    return Figures(GameProcess::Instance().GetKitchenProperties(kitchen->distance, floor(), level, 1.0f));
+    return Figures(kitchen->PropertiesAt(level));
 }
 
 void KitchenPopup::UpgradeStation() {

@@ -1,9 +1,7 @@
 #include "upgrades/RestaurantPopup.h"
 
 #include "economy/Database.h"
-#include "economy/GameProcess.h"
 #include "production/RestaurantController.h"
-#include "production/SceneScale.h"
 
 namespace {
 
@@ -43,12 +41,7 @@ std::vector<double> RestaurantPopup::CurrentFigures() const {
 }
 
 std::vector<double> RestaurantPopup::FiguresAt(int level) const {
-    if (restaurantController == nullptr) {
-        return {};
-    }
-    // The sellers walk between the same two points the silo measures its own figures by.
-    float distance = SceneDistance(restaurantController->gatheringPoint, restaurantController->exploitedPoint);
-    return Figures(GameProcess::Instance().GetRestaurantProperties(distance, level));
+    return restaurantController != nullptr ? Figures(restaurantController->PropertiesAt(level)) : std::vector<double>{};
 }
 
 void RestaurantPopup::UpgradeStation() {
