@@ -85,7 +85,19 @@ TEST(FramePacer, AsksForTheRateThatKeepsEachStepGentle) {
 
 // How far the renderer reports that a frame moved from the one before: only a change of place
 // counts as motion; any other change is infinite.
-class FrameMotion : public SdlTestCanvas {};
+class FrameMotion : public SdlTestCanvas {
+protected:
+    // A white box in the middle of the canvas, drawn once: the frame the next one is measured from.
+    Node& DrawnBox(Scene& scene) {
+        Node* box = scene.CreateNode("Box");
+        box->SetLocalPosition({540.0f, 960.0f});
+        box->SetSize({200.0f, 200.0f});
+        box->AddComponent<Image>()->color = Color{1.0f, 1.0f, 1.0f, 1.0f};
+        renderer->Record(scene.root(), video->Geometry(), nullptr);
+        renderer->Submit();
+        return *box;
+    }
+};
 
 TEST_F(FrameMotion, OnlyAChangeOfPlaceIsMotion) {
     struct Case {
@@ -102,15 +114,9 @@ TEST_F(FrameMotion, OnlyAChangeOfPlaceIsMotion) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         Scene fresh{"Moving"};
-        Node* box = fresh.CreateNode("Box");
-        box->SetLocalPosition({540.0f, 960.0f});
-        box->SetSize({200.0f, 200.0f});
-        box->AddComponent<Image>()->color = Color{1.0f, 1.0f, 1.0f, 1.0f};
-        CanvasGeometry geometry = video->Geometry();
-        renderer->Record(fresh.root(), geometry, nullptr);
-        renderer->Submit();
-        c.apply(*box);
-        renderer->Record(fresh.root(), geometry, nullptr);
+        Node& box = DrawnBox(fresh);
+        c.apply(box);
+        renderer->Record(fresh.root(), video->Geometry(), nullptr);
         if (std::isinf(c.pixels)) {
             EXPECT_TRUE(std::isinf(renderer->Motion()));
         } else {
@@ -153,15 +159,9 @@ TEST_F(FrameMotion, ColoursAndPicturesThatCameOrWentAreMeasuredToo) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.change);
         Scene fresh{"Changing"};
-        Node* box = fresh.CreateNode("Box");
-        box->SetLocalPosition({540.0f, 960.0f});
-        box->SetSize({200.0f, 200.0f});
-        box->AddComponent<Image>()->color = Color{1.0f, 1.0f, 1.0f, 1.0f};
-        CanvasGeometry geometry = video->Geometry();
-        renderer->Record(fresh.root(), geometry, nullptr);
-        renderer->Submit();
-        c.apply(fresh, *box);
-        renderer->Record(fresh.root(), geometry, nullptr);
+        Node& box = DrawnBox(fresh);
+        c.apply(fresh, box);
+        renderer->Record(fresh.root(), video->Geometry(), nullptr);
         QuadPainter::Change change = renderer->Changes();
         if (std::isinf(c.expected.motion)) {
             EXPECT_TRUE(std::isinf(change.motion) && std::isinf(change.fade) && std::isinf(change.cameOrWent));
