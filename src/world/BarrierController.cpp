@@ -271,29 +271,13 @@ void BarrierController::UnlockKitchenWithCoin() {
         OpenBoostPopup();
         return;
     }
-    if (enable.unlockCashButton != nullptr) {
-        enable.unlockCashButton->sprite = general.buttonEnablePressSprite;
-    }
-    Vec2 pricepos = Sink(enable.kitchenPriceCashText, kPressedDrop);
-    Vec2 titlepos = Sink(enable.kitchenTitleText, kPressedDrop);
     Tracking::Instance().CurrencySpendEvent("wake_sloth", "fruit", NumberText(price));
-    WakeSloth(price, pricepos, titlepos);
+    WakeSloth(price);
 }
 
-void BarrierController::WakeSloth(double floorPrice, Vec2 pricepos, Vec2 titlepos) {
-    // Taken now rather than when the sloth has left: whatever is bought meanwhile finds the money gone.
-    allowTOClick = false;
-    barrierData().wakePaid = true;
-    GameManager::Instance().SetCash(-floorPrice);
-    auto done = [this, pricepos, titlepos] {
-        if (enable.unlockCashButton != nullptr) {
-            enable.unlockCashButton->sprite = general.buttonEnableSprite;
-        }
-        Restore(enable.kitchenPriceCashText, pricepos);
-        Restore(enable.kitchenTitleText, titlepos);
-        DeliverPaidBranch();
-    };
-    StartTask(WakeUpSloth(done));
+void BarrierController::WakeSloth(double floorPrice) {
+    StartWake(enable.unlockCashButton, enable.kitchenPriceCashText, enable.kitchenTitleText,
+              [floorPrice] { GameManager::Instance().SetCash(-floorPrice); });
     if (!GameManager::IsDoneTutorial(kGuidedStep)) {
         GameManager::TutorialDone(kGuidedStep);
         SetShown(tutorial_1, false);
@@ -321,26 +305,33 @@ void BarrierController::WakeSlothWithDiamond(int price, int branchCount) {
     if (!allowTOClick || !IsSlothShown() || BranchCount() != branchCount) {
         return;
     }
-    GameManager& hub = GameManager::Instance();
-    if (hub.GetDiamond() < price) {
+    if (GameManager::Instance().GetDiamond() < price) {
         WarnNoCrystals();
         return;
     }
-    if (enable.unlockButtonDiamond != nullptr) {
-        enable.unlockButtonDiamond->sprite = general.buttonEnablePressSprite;
-    }
-    Vec2 pricepos = Sink(enable.kitchenPriceDiamondText, kPressedDrop);
-    Vec2 titlepos = Sink(enable.dimondTitleText, kPressedDrop);
     Tracking::Instance().CurrencySpendEvent("wake_sloth", "crystal", std::to_string(price));
+    StartWake(enable.unlockButtonDiamond, enable.kitchenPriceDiamondText, enable.dimondTitleText,
+              [price] { GameManager::Instance().SetDiamond(-price); });
+}
+
+void BarrierController::StartWake(Image* button, Text* price, Text* title, const std::function<void()>& pay) {
+    if (button != nullptr) {
+        button->sprite = general.buttonEnablePressSprite;
+    }
+    Vec2 pricepos = Sink(price, kPressedDrop);
+    Vec2 titlepos = Sink(title, kPressedDrop);
+    // Taken now rather than when the sloth has left: whatever is bought meanwhile finds the money
+    // gone. The mark, set in the same frame, brings the branch at the next start if the game stops
+    // before the sloth has gone.
     allowTOClick = false;
     barrierData().wakePaid = true;
-    hub.SetDiamond(-price);
-    auto done = [this, pricepos, titlepos] {
-        Restore(enable.kitchenPriceDiamondText, pricepos);
-        Restore(enable.dimondTitleText, titlepos);
-        if (enable.unlockButtonDiamond != nullptr) {
-            enable.unlockButtonDiamond->sprite = general.buttonEnableSprite;
+    pay();
+    auto done = [this, button, price, title, pricepos, titlepos] {
+        if (button != nullptr) {
+            button->sprite = general.buttonEnableSprite;
         }
+        Restore(price, pricepos);
+        Restore(title, titlepos);
         DeliverPaidBranch();
     };
     StartTask(WakeUpSloth(done));

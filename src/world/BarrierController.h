@@ -147,8 +147,11 @@ private:
     void SetCashButtonLook(bool affordable);
     void SetStartButtonLook(bool affordable);
     // Pays for the wake at once and marks it paid in the save; the branch comes when the sloth has left.
-    void WakeSloth(double floorPrice, Vec2 pricepos, Vec2 titlepos);
+    void WakeSloth(double floorPrice);
     void WakeSlothWithDiamond(int price, int branchCount);
+    // The wake, paid by `pay` at once: the button shows pressed and its texts sink until the sloth
+    // has gone and the branch arrives.
+    void StartWake(Image* button, Text* price, Text* title, const std::function<void()>& pay);
     // Adds the branch a paid wake was for and clears the mark, in the same frame.
     void DeliverPaidBranch();
     void OfflineTimeCalculate();
