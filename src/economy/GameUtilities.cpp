@@ -190,6 +190,12 @@ std::string GameUtilities::DateTime::Now(const Clock& clock) {
     return buffer;
 }
 
+void GameUtilities::String::ToText(Text* text, const std::string& content) {
+    if (text != nullptr) {
+        ToText(*text, content);
+    }
+}
+
 void GameUtilities::String::ToText(Text& text, const std::string& content) {
     stringBuilder += content;
     text.text = stringBuilder;

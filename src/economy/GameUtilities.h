@@ -39,6 +39,8 @@ public:
     struct String {
         // Makes the element show exactly content.
         static void ToText(Text& text, const std::string& content);
+        // The same for an element that may not be wired; nothing is written then.
+        static void ToText(Text* text, const std::string& content);
 
     private:
         // Shared buffer of ToText; empty between calls.

@@ -51,12 +51,6 @@ constexpr const char* kProgressKey = "progress";
 constexpr const char* kTotalTreeCountKey = "totalTreeCount";
 constexpr const char* kWorldTreeCountPath = "Trees/treecount";
 
-void Write(Text* text, const std::string& content) {
-    if (text != nullptr) {
-        GameUtilities::String::ToText(*text, content);
-    }
-}
-
 void PlaySound(const std::string& clip) {
     if (SoundManager* sound = SoundManager::TryInstance()) {
         sound->Play(clip);
@@ -107,8 +101,8 @@ void GameManager::Start() {
     UpdateTotalTreeCount();
 
     WriteDiamond(database->diamond);
-    Write(mainScreenCash, GameUtilities::Currencies::Convert(database->cash));
-    Write(idleCashText, GameUtilities::Currencies::Convert(World().idleCash) + "/s");
+    GameUtilities::String::ToText(mainScreenCash, GameUtilities::Currencies::Convert(database->cash));
+    GameUtilities::String::ToText(idleCashText, GameUtilities::Currencies::Convert(World().idleCash) + "/s");
 
     onStart.Invoke();
     RevealFeatures(BranchCount());
@@ -216,7 +210,7 @@ void GameManager::RevealFeatures(int count) {
 
 void GameManager::SetCash(double cash) {
     database->cash += cash;
-    Write(mainScreenCash, GameUtilities::Currencies::Convert(database->cash));
+    GameUtilities::String::ToText(mainScreenCash, GameUtilities::Currencies::Convert(database->cash));
     onCashChange.Invoke(database->cash);
     ShowStepFiveHint(database->cash > 0.0);
 }
@@ -244,7 +238,7 @@ void GameManager::ShowStepFiveHint(bool fruitAllows) {
     onManagerStepDue.Invoke();
 }
 
-void GameManager::WriteDiamond(int shown) { Write(mainScreenDiamond, std::to_string(shown)); }
+void GameManager::WriteDiamond(int shown) { GameUtilities::String::ToText(mainScreenDiamond, std::to_string(shown)); }
 
 Task GameManager::SetDiamondAnimation(int diamond, int old) {
     // Held weakly: the layer or the icon may go away while crystals are still to come.
@@ -296,7 +290,7 @@ void GameManager::IdleCashCompute() {
     }
     World().idleCash = idle;
     onIdleCashChange.Invoke(idle);
-    Write(idleCashText, GameUtilities::Currencies::Convert(idle) + "/s");
+    GameUtilities::String::ToText(idleCashText, GameUtilities::Currencies::Convert(idle) + "/s");
 }
 
 void GameManager::UnlockKitchen() {
@@ -323,8 +317,9 @@ void GameManager::CheckForCrystalReward() {
 void GameManager::UpdateTreeText() {
     float treeCount = store ? store->GetFloat(kTreeCountKey, 0.0f) : 0.0f;
     int coins = TruncToInt(treeCount * 100.0f);
-    Write(treeCountText, std::to_string(coins));
-    Write(realtreeCountText, coins < 100 ? std::string() : std::to_string(TruncToInt(treeCount)) + "+");
+    GameUtilities::String::ToText(treeCountText, std::to_string(coins));
+    GameUtilities::String::ToText(realtreeCountText,
+                                  coins < 100 ? std::string() : std::to_string(TruncToInt(treeCount)) + "+");
     if (treeProgress != nullptr) {
         treeProgress->fillAmount = store ? store->GetFloat(kProgressKey, 0.0f) : 0.0f;
     }
@@ -360,7 +355,7 @@ Task GameManager::FetchTotalTreeCount() {
 
 void GameManager::ShowTotalTreeCount() {
     float total = store ? store->GetFloat(kTotalTreeCountKey, 0.0f) : 0.0f;
-    Write(infoScreenTreeCountText, std::to_string(TruncToInt(total)) + " <b>REAL</b> Trees");
+    GameUtilities::String::ToText(infoScreenTreeCountText, std::to_string(TruncToInt(total)) + " <b>REAL</b> Trees");
 }
 
 bool GameManager::IsDoneTutorial(int index) {

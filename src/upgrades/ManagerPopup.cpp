@@ -52,12 +52,6 @@ void PlaySound(const char* clip) {
     }
 }
 
-void Write(Text* text, const std::string& content) {
-    if (text != nullptr) {
-        GameUtilities::String::ToText(*text, content);
-    }
-}
-
 }  // namespace
 
 void ManagerPopup::Awake() {
@@ -90,7 +84,7 @@ void ManagerPopup::Open(Location station, int stationFloor, const std::string& t
     open = true;
     kind = station;
     floor = stationFloor;
-    Write(headerText, title);
+    GameUtilities::String::ToText(headerText, title);
     // The header pictures are listed in the order of the station kinds.
     const auto header = static_cast<std::size_t>(kind);
     if (topHeader != nullptr && header < headerSprites.size()) {
@@ -98,7 +92,7 @@ void ManagerPopup::Open(Location station, int stationFloor, const std::string& t
     }
 
     // Written even while a fairy works here: taking it out shows the empty slot's text.
-    Write(nofairyLableText, emptySlotText);
+    GameUtilities::String::ToText(nofairyLableText, emptySlotText);
     ManagerController* slot = OpenSlot();
     if (slot != nullptr && slot->hasManager) {
         SetShown(noFairyLabel, false);
@@ -366,7 +360,7 @@ void ManagerPopup::ShowHirePrice(double price, bool affordable, const std::strin
         managerPriceText->color = fruit ? (affordable ? kFruitAffordable : kFruitTooDear)
                                         : (affordable ? kCrystalAffordable : kCrystalTooDear);
     }
-    Write(managerPriceText, GameUtilities::Currencies::Convert(price));
+    GameUtilities::String::ToText(managerPriceText, GameUtilities::Currencies::Convert(price));
 }
 
 void ManagerPopup::ListChanged() {

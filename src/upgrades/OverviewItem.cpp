@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kScreenName = "FairyBoost";
 
-void Write(Text* text, const std::string& content) {
-    if (text != nullptr) {
-        GameUtilities::String::ToText(*text, content);
-    }
-}
-
 void ShowSkill(Image* image, const ManagerProfile& fairy) {
     if (image != nullptr) {
         image->sprite = ArtName(
@@ -58,7 +52,7 @@ void OverviewItem::Initialize(int id, Location location, double totalExtraction,
     if (unassignLayout != nullptr) {
         unassignLayout->SetActive(!assigned);
     }
-    Write(title, GetName(location, level));
+    GameUtilities::String::ToText(title, GetName(location, level));
     if (!assigned) {
         return;
     }
@@ -67,15 +61,16 @@ void OverviewItem::Initialize(int id, Location location, double totalExtraction,
         avatarImage->sprite = ArtName(process.GetManagerAvatarSprite(fairy->experience));
     }
     ShowSkill(skillImage, *fairy);
-    Write(experience, RankName(fairy->experience));
+    GameUtilities::String::ToText(experience, RankName(fairy->experience));
     if (experience != nullptr) {
         experience->color = process.GetManagerTextColor(fairy->experience);
         experience->outlineColor = process.GetManagerBorderColor(fairy->experience);
     }
-    Write(performance, GameUtilities::Currencies::Convert(totalExtraction) + "/s");
-    Write(duration, "Magic Duration: " + GameUtilities::DateTime::Convert(
+    GameUtilities::String::ToText(performance, GameUtilities::Currencies::Convert(totalExtraction) + "/s");
+    GameUtilities::String::ToText(duration, "Magic Duration: " + GameUtilities::DateTime::Convert(
                                              process.GetManagerSkillDuration(fairy->experience, fairy->skill)));
-    Write(effective, EffectText(fairy->skill, process.GetManagerSkillEffective(fairy->experience, fairy->skill)));
+    GameUtilities::String::ToText(
+        effective, EffectText(fairy->skill, process.GetManagerSkillEffective(fairy->experience, fairy->skill)));
 }
 
 void OverviewItem::ManagerActivate() {

@@ -29,12 +29,6 @@ constexpr const char* kMaxText = "Max";
 constexpr const char* kShortWarning = "Not Enough Fruits";
 constexpr const char* kScreenClass = "Activity";
 
-void Write(Text* text, const std::string& content) {
-    if (text != nullptr) {
-        GameUtilities::String::ToText(*text, content);
-    }
-}
-
 void Fill(Image* image, float amount) {
     if (image != nullptr) {
         image->fillAmount = std::min(amount, 1.0f);
@@ -111,12 +105,12 @@ void UpgradePopup::Refresh(bool reportVisit) {
     const bool noMilestone = nextBonusAtLevel == kNoMilestone;
     const auto span = static_cast<float>(nextBonusAtLevel - last);
 
-    Write(currentLevel, "Level " + std::to_string(level));
+    GameUtilities::String::ToText(currentLevel, "Level " + std::to_string(level));
     Fill(currentLevelFill, noMilestone ? 1.0f : static_cast<float>(level - last) / span);
     const std::vector<FigureText> texts = figureTexts();
     const std::vector<double> now = CurrentFigures();
     for (std::size_t i = 0; i < texts.size() && i < now.size(); ++i) {
-        Write(texts[i].current, FigureValue(texts[i].form, now[i]));
+        GameUtilities::String::ToText(texts[i].current, FigureValue(texts[i].form, now[i]));
     }
     WriteTitle();
 
@@ -126,11 +120,11 @@ void UpgradePopup::Refresh(bool reportVisit) {
         const int step = ChosenStep(level);
         const std::vector<double> then = FiguresAt(level + step);
         for (std::size_t i = 0; i < texts.size() && i < now.size() && i < then.size(); ++i) {
-            Write(texts[i].next, "+" + FigureValue(texts[i].form, then[i] - now[i]));
+            GameUtilities::String::ToText(texts[i].next, "+" + FigureValue(texts[i].form, then[i] - now[i]));
         }
         const double price = process.GetUpgradePrice(level, step, reduce(), where, floor());
-        Write(levelNumber, "+" + std::to_string(step) + " Level");
-        Write(upgradePrice, GameUtilities::Currencies::Convert(price));
+        GameUtilities::String::ToText(levelNumber, "+" + std::to_string(step) + " Level");
+        GameUtilities::String::ToText(upgradePrice, GameUtilities::Currencies::Convert(price));
         if (upgradeButton != nullptr) {
             if (HubCash() >= price && level + step <= process.GetMaxLevel(where)) {
                 upgradeButton->EnableButton();
@@ -153,10 +147,10 @@ void UpgradePopup::Refresh(bool reportVisit) {
 
 void UpgradePopup::ShowMaxLevel() {
     for (const FigureText& figure : figureTexts()) {
-        Write(figure.next, kMaxText);
+        GameUtilities::String::ToText(figure.next, kMaxText);
     }
-    Write(levelNumber, kMaxText);
-    Write(upgradePrice, "0");
+    GameUtilities::String::ToText(levelNumber, kMaxText);
+    GameUtilities::String::ToText(upgradePrice, "0");
     if (upgradeButton != nullptr) {
         upgradeButton->DisableButton();
     }
@@ -171,12 +165,13 @@ void UpgradePopup::ShowMilestone(int bonus) {
         bonusCrystal->SetActive(remains);
     }
     if (!remains) {
-        Write(bonusDiamond, "");
-        Write(nextLevel, kNoMilestoneLine);
+        GameUtilities::String::ToText(bonusDiamond, "");
+        GameUtilities::String::ToText(nextLevel, kNoMilestoneLine);
         return;
     }
-    Write(bonusDiamond, "+" + std::to_string(bonus));
-    Write(nextLevel, "Get " + std::to_string(bonus) + " Honey Crystals at Level " + std::to_string(nextBonusAtLevel));
+    GameUtilities::String::ToText(bonusDiamond, "+" + std::to_string(bonus));
+    GameUtilities::String::ToText(
+        nextLevel, "Get " + std::to_string(bonus) + " Honey Crystals at Level " + std::to_string(nextBonusAtLevel));
 }
 
 void UpgradePopup::Upgrade() {

@@ -24,12 +24,6 @@ namespace {
 constexpr double kTickSeconds = 1.0;
 constexpr int kGuidedStep = 1;
 
-void Write(Text* text, const std::string& content) {
-    if (text != nullptr) {
-        GameUtilities::String::ToText(*text, content);
-    }
-}
-
 void PlaySound(const std::string& clip) {
     if (SoundManager* sound = SoundManager::TryInstance()) {
         sound->Play(clip);
@@ -178,7 +172,7 @@ void BarrierController::Refresh() {
 
 void BarrierController::ShowSlothPanel() {
     double price = BranchPrice();
-    Write(enable.kitchenPriceCashText, GameUtilities::Currencies::Convert(price));
+    GameUtilities::String::ToText(enable.kitchenPriceCashText, GameUtilities::Currencies::Convert(price));
     GameManager& hub = GameManager::Instance();
     SetCashButtonLook(price <= hub.database->cash);
     OnIdleCashChange(hub.World().idleCash);
@@ -193,13 +187,15 @@ void BarrierController::ShowCloudPanel() {
     switch (data.state) {
         case BarrierState::Locked: {
             double price = ClearingPrice();
-            Write(locked.barrierPriceText, GameUtilities::Currencies::Convert(price));
-            Write(locked.processTimeText, GameUtilities::DateTime::Convert(entry.unlockDuration));
+            GameUtilities::String::ToText(locked.barrierPriceText, GameUtilities::Currencies::Convert(price));
+            GameUtilities::String::ToText(locked.processTimeText,
+                                          GameUtilities::DateTime::Convert(entry.unlockDuration));
             SetStartButtonLook(price <= GameManager::Instance().database->cash);
             break;
         }
         case BarrierState::Process:
-            Write(process.reduceTimeText, "-" + GameUtilities::DateTime::Convert(entry.reduceProcessTime));
+            GameUtilities::String::ToText(process.reduceTimeText,
+                                          "-" + GameUtilities::DateTime::Convert(entry.reduceProcessTime));
             if (!processRunning) {
                 processing = StartTask(Processing());
             }
@@ -211,8 +207,9 @@ void BarrierController::ShowCloudPanel() {
 
 void BarrierController::ShowProcess(int remaining, int total) {
     float fraction = Fraction(remaining, total);
-    Write(process.remainingText, GameUtilities::DateTime::Convert(remaining));
-    Write(process.diamondText, std::to_string(Crystals(fraction, EntryFor(BranchCount()).diamondToUnlock)));
+    GameUtilities::String::ToText(process.remainingText, GameUtilities::DateTime::Convert(remaining));
+    GameUtilities::String::ToText(process.diamondText,
+                                  std::to_string(Crystals(fraction, EntryFor(BranchCount()).diamondToUnlock)));
     if (process.processFillBar != nullptr) {
         process.processFillBar->fillAmount = fraction;
     }
@@ -257,7 +254,7 @@ void BarrierController::OnIdleCashChange(double idleCash) {
     }
     SetShown(enable.unlockButtonDiamond->node(), idleCash > 0.0);
     if (idleCash > 0.0) {
-        Write(enable.kitchenPriceDiamondText, std::to_string(CrystalBranchPrice(idleCash)));
+        GameUtilities::String::ToText(enable.kitchenPriceDiamondText, std::to_string(CrystalBranchPrice(idleCash)));
     }
 }
 
