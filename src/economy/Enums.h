@@ -33,3 +33,13 @@ enum class ManagerState : std::int32_t {
     Boosting = 1,
     Cooldown = 2,
 };
+
+// The six achievements, by number; the number keys each one's stored state.
+enum class Badge : std::int32_t {
+    GreenShield = 0,
+    FriendlyBird = 1,
+    SlothMotivator = 2,
+    CloudScatter = 3,
+    ToucanSpotter = 4,
+    SpinMaster = 5,
+};
