@@ -34,7 +34,7 @@ struct KitchenData {
 inline constexpr auto kKitchenDataFields = std::tuple{
     SavedField::Level("level", &KitchenData::level),
     SavedField::NotNegative("floor", &KitchenData::floor),
-    SavedField::Amount("cash", &KitchenData::cash),
+    SavedField::NotNegativeAmount("cash", &KitchenData::cash),
 };
 
 // The monkey lift and the fruit it has unloaded at the silo.
@@ -147,7 +147,7 @@ struct ManagerProfile {
 // A fairy as saved.
 inline constexpr auto kManagerProfileFields = std::tuple{
     SavedField::Flag("assign", &ManagerProfile::assign),
-    SavedField::Amount("price", &ManagerProfile::price),
+    SavedField::NotNegativeAmount("price", &ManagerProfile::price),
     SavedField::NotNegative("kitchenFloor", &ManagerProfile::kitchenFloor),
     SavedField::WholeNumber("remainingTime", &ManagerProfile::remainingTime),
     SavedField::Text("lastActive", &ManagerProfile::lastActive),
@@ -213,7 +213,7 @@ struct Restaurant {
 
 // A world as saved. Reading also checks that an assigned branch fairy names a branch of its world.
 inline constexpr auto kRestaurantFields = std::tuple{
-    SavedField::Amount("idleCash", &Restaurant::idleCash),
+    SavedField::NotNegativeAmount("idleCash", &Restaurant::idleCash),
     SavedField::Text("dateTime", &Restaurant::dateTime),
     SavedField::Nested("boost", &Restaurant::boost, kBoostDataFields),
     SavedField::Nested("barrier", &Restaurant::barrier, kBarrierDataFields),

@@ -44,11 +44,11 @@ inline Database RichSave() {
                               1e21,
                               1e-7,
                               100.0,
-                              -1.5e-300,
-                              -kSmallestDenormal,
+                              1.5e-300,
+                              kSmallestDenormal,
                               std::numeric_limits<double>::min(),
                               std::nextafter(1.0, 2.0),
-                              -kDoubleMax,
+                              1e300,
                               5e-324,
                               1.7976931348623157e308};
     int floor = 0;
@@ -91,7 +91,7 @@ inline Database RichSave() {
     third.idleCash = 1.7976931348623157e308;
     third.dateTime = "2027-01-01T00:00:00-09:30";
     third.barrier = {BarrierState::Locked, 0, 5};
-    third.kitchen.push_back({1, 0, -2.2250738585072014e-308});
+    third.kitchen.push_back({1, 0, 2.2250738585072014e-308});
     third.boost.boostRemaining = kIntMax;
 
     database.restaurant = {first, second, third};

@@ -119,6 +119,10 @@ TEST(DatabaseTest, SaveThatTheGameCouldNotPlayIsRefusedWithTheFieldNamed) {
         {R"({"restaurant":[{}],"cash":-1})", "cash must be at least 0, not -1.0"},
         {R"({"restaurant":[{}],"cash":-1e-300})", "cash must be at least 0, not -1e-300"},
         {R"({"restaurant":[{"elevator":{"cash":-0.5}}]})", "restaurant[0].elevator.cash must be at least 0, not -0.5"},
+        {R"({"restaurant":[{"kitchen":[{"cash":2},{"cash":-1e-300}]}]})",
+         "restaurant[0].kitchen[1].cash must be at least 0, not -1e-300"},
+        {R"({"restaurant":[{"idleCash":-3.5}]})", "restaurant[0].idleCash must be at least 0, not -3.5"},
+        {R"({"restaurant":[{"profile":[{"price":-100}]}]})", "restaurant[0].profile[0].price must be at least 0, not -100.0"},
         {R"({"restaurant":[{"kitchen":[{"level":1},{"level":-3}]}]})",
          "restaurant[0].kitchen[1].level must be at least 1, not -3"},
         {R"({"restaurant":[{"elevator":{"level":0}}]})", "restaurant[0].elevator.level must be at least 1"},
@@ -199,6 +203,8 @@ TEST(DatabaseTest, NegativeHeldAmountIsRefusedRatherThanWrittenAsASaveThatWillNo
         {"restaurant[0].elevator.cash must be at least 0, not -0.25", [](Database& d) { d.restaurant[0].elevator.cash = -0.25; }},
         {"restaurant[1].elevator.cash must be at least 0, not -1e+20",
          [](Database& d) { d.restaurant[1].elevator.cash = -1e20; }},
+        {"restaurant[0].kitchen[0].cash must be at least 0, not -2.5",
+         [](Database& d) { d.restaurant[0].kitchen.push_back({1, 0, -2.5}); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
