@@ -124,6 +124,7 @@ int main(int argc, char** argv) {
 #endif
     ServiceSettings settings;
     int64_t refreshIdleDays = settings.refreshIdleSeconds / 86400;
+    int64_t incrementIdDays = settings.incrementIdSeconds / 86400;
     std::string listen = "127.0.0.1:8787";
     std::string tlsCert, tlsKey;
     qf::server::HttpSettings http;
@@ -204,6 +205,10 @@ int main(int argc, char** argv) {
     app.add_option("--refresh-idle-days", refreshIdleDays, "days after which an unused refresh token expires")
         ->check(CLI::PositiveNumber)
         ->capture_default_str();
+    app.add_option("--increment-id-days", incrementIdDays,
+                   "days an increment's id is remembered, so that a client's repeat of it counts once")
+        ->check(CLI::PositiveNumber)
+        ->capture_default_str();
     app.add_option("--analytics-events-uid", settings.analyticsEventsPerUid, "analytics events per account and day")
         ->capture_default_str();
     app.add_option("--analytics-bytes-uid", settings.analyticsBytesPerUid, "analytics bytes per account and day")
@@ -244,6 +249,7 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
     settings.refreshIdleSeconds = refreshIdleDays * 86400;
+    settings.incrementIdSeconds = incrementIdDays * 86400;
     if (dbOption->count() == 0) settings.database = "sqlite:" + settings.dataDir + "/quillfern-server.db";
     if (const char* secret = std::getenv("QUILLFERN_SIGNING_SECRET")) settings.signingSecret = secret;
 

@@ -149,7 +149,8 @@ void BM_TreeCountWrites(benchmark::State& state) {
     if (!consistent) state.SkipWithError("the rank counts disagree with the rows");
 }
 
-void BM_WorldTotalIncrements(benchmark::State& state) {
+// withIds: each addition carries an id, as the game's queued ones do, so the server also records it.
+void WorldTotalIncrements(benchmark::State& state, bool withIds) {
     std::unique_ptr<Rig> rig;
     if (!Prepare(state, &rig)) return;
     std::vector<std::string> uids;
@@ -159,14 +160,19 @@ void BM_WorldTotalIncrements(benchmark::State& state) {
         clients[c]->SendRaw("PUT", "/v1/db/users/" + uids[c], R"({"value": {"name": "p", "totaltrees": 1e9, "Boost": 0}})");
     }
     for (auto _ : state) {
-        int64_t ok = RunLoad(state, "transactions_per_second", [&](int c, int) {
-            return clients[c]->SendRaw("POST", "/v1/db/Trees/treecount:increment", "{\"by\": 1}") == 200;
+        int64_t ok = RunLoad(state, "transactions_per_second", [&](int c, int i) {
+            std::string body = withIds ? "{\"by\": 1, \"id\": \"c" + std::to_string(c) + "-" + std::to_string(i) + "\"}"
+                                       : std::string("{\"by\": 1}");
+            return clients[c]->SendRaw("POST", "/v1/db/Trees/treecount:increment", body) == 200;
         });
         std::string body;
         clients[0]->SendRaw("GET", "/v1/db/Trees/treecount", "", &body);
         if (nlohmann::json::parse(body)["value"] != ok) state.SkipWithError("the world total lost increments");
     }
 }
+
+void BM_WorldTotalIncrements(benchmark::State& state) { WorldTotalIncrements(state, false); }
+void BM_WorldTotalIncrementsWithIds(benchmark::State& state) { WorldTotalIncrements(state, true); }
 
 double Percentile(std::vector<double> samples, double p) {
     std::sort(samples.begin(), samples.end());
@@ -223,6 +229,7 @@ void BM_LeaderboardLatency(benchmark::State& state) {
 
 BENCHMARK(BM_TreeCountWrites)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorldTotalIncrements)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorldTotalIncrementsWithIds)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LeaderboardLatency)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -131,6 +131,7 @@ double AuthApi::DeleteAccount(SqlTransaction& tx, const std::string& uid) {
     Referees::RemoveSharer(tx, uid);
     double peak = TreeAccounting::Forget(tx, uid);
     tx.Execute("DELETE FROM refresh_tokens WHERE uid = ?", {uid});
+    tx.Execute("DELETE FROM applied_increments WHERE uid = ?", {uid});
     tx.Execute("DELETE FROM push_queue WHERE delivered = 0 AND token IN (SELECT token FROM push_devices WHERE uid = ?)",
                {uid});
     tx.Execute("DELETE FROM push_devices WHERE uid = ?", {uid});

@@ -211,6 +211,15 @@ std::optional<Response> Apply(SqlTransaction& tx, const ServiceSettings& setting
 
 }  // namespace
 
+bool DatabaseApi::IsIncrementId(const std::string& id) {
+    if (id.empty() || id.size() > 64) return false;
+    for (char c : id) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+        if (!plain) return false;
+    }
+    return true;
+}
+
 std::string DatabaseApi::ETag(const nlohmann::json& value) { return Crypto::ShortDigest(value.dump()); }
 
 Response DatabaseApi::Handle(const ServiceContext& ctx, const Request& request, const std::string& uid,
@@ -390,6 +399,36 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
     if (by->is_number_unsigned() && by->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) {
         return Reply::Error(400, "by is out of range");
     }
+    std::string id;
+    if (auto found = body.find("id"); found != body.end()) {
+        if (!found->is_string() || !IsIncrementId(found->get<std::string>())) {
+            return Reply::Error(400, "id must be 1 to 64 letters, digits, - or _");
+        }
+        id = found->get<std::string>();
+    }
+    // The work of one increment, applied once per id: a repeat gets the first answer and changes nothing.
+    auto once = [&](std::function<Response(SqlTransaction&)> work) {
+        return [&, work = std::move(work)](SqlTransaction& tx) -> Response {
+            if (id.empty()) return work(tx);
+            std::string at = Join(path);
+            auto applied = tx.Query("SELECT path, amount, answer FROM applied_increments WHERE uid = ? AND id = ?", {uid, id});
+            if (!applied.empty()) {
+                if (applied[0].Text(0) != at || applied[0].Int(1) != amount) {
+                    return Reply::Error(400, "this id was used for another increment");
+                }
+                Response repeat;
+                repeat.headers["content-type"] = "application/json";
+                repeat.body = applied[0].Text(2);
+                return repeat;
+            }
+            Response answer = work(tx);
+            if (answer.status == 200) {
+                tx.Execute("INSERT INTO applied_increments (uid, id, path, amount, answer, at) VALUES (?, ?, ?, ?, ?, ?)",
+                           {uid, id, at, amount, answer.body, ctx.now});
+            }
+            return answer;
+        };
+    };
     int64_t magnitude = amount < 0 ? (amount == INT64_MIN ? INT64_MAX : -amount) : amount;
     if (path.size() == 2 && path[0] == "Trees" && path[1] == "treecount") {
         if (magnitude > ctx.settings.treeIncrementLimit) {
@@ -398,10 +437,12 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
         }
         // The caller's record lock orders the addition after any write of its totaltrees.
         return ctx.WriteAs(
-            uid, [&](SqlTransaction& tx) { return TreeAccounting::AddToWorld(tx, ctx.settings, uid, amount, ctx.now); },
+            uid, once([&](SqlTransaction& tx) { return TreeAccounting::AddToWorld(tx, ctx.settings, uid, amount, ctx.now); }),
             "users/" + uid);
     }
-    if (path.size() == 3 && path[0] == "users" && path[1] != uid && path[2] == "Boost") return Credit(ctx, uid, path, amount);
+    if (path.size() == 3 && path[0] == "users" && path[1] != uid && path[2] == "Boost") {
+        return Credit(ctx, uid, path, amount, once);
+    }
     if (path.size() == 3 && path[0] == "users" && path[1] == uid && (path[2] == kTrees || path[2] == "Boost")) {
         if (magnitude > AccessRules::kMaxBoost) return Reply::Error(400, "by is out of range");
         auto work = [&](SqlTransaction& tx) {
@@ -425,25 +466,26 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
             if (path[2] == kTrees) SyncRank(tx, uid, &next);
             return Reply::Json(200, {{"before", current.is_null() ? nlohmann::json(0) : current}, {"after", next}});
         };
-        return ctx.WriteAs(uid, work, "users/" + uid);
+        return ctx.WriteAs(uid, once(work), "users/" + uid);
     }
     return Reply::Error(403, "only Trees/treecount, the caller's own totaltrees and Boost, and another player's Boost "
                              "(by 1, a referral) can be incremented");
 }
 
-Response DatabaseApi::Credit(const ServiceContext& ctx, const std::string& uid, const Path& path, int64_t by) {
+Response DatabaseApi::Credit(const ServiceContext& ctx, const std::string& uid, const Path& path, int64_t by,
+                             const Once& once) {
     if (by != 1) return Reply::Error(403, "another player's Boost is raised by exactly 1");
     const std::string& sharer = path[1];
     return ctx.WriteAs(
         uid,
-        [&](SqlTransaction& tx) {
+        once([&](SqlTransaction& tx) {
             auto before = Referees::Credit(tx, sharer, uid, AccessRules::kMaxBoost, ctx.now);
             if (before) return Reply::Json(200, {{"before", *before}, {"after", *before + 1}});
             if (Referees::Has(tx, sharer, uid)) {
                 return Reply::Error(403, "this player is already under " + sharer + "/Shared ID");
             }
             return Reply::Error(403, "users/" + sharer + "/Boost holds no count to raise");
-        },
+        }),
         "users/" + sharer);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -33,8 +34,13 @@ private:
                               const nlohmann::json& body);
     // A referral: another player raises users/<sharer>/Boost by one and is recorded under its Shared ID,
     // in one statement, so that many referees crediting one sharer at once never have to retry.
+    using Work = std::function<Response(SqlTransaction&)>;
+    // Wraps the work of an increment so that it is applied once per id of the caller's.
+    using Once = std::function<Work(Work)>;
     static Response Credit(const ServiceContext& ctx, const std::string& uid, const std::vector<std::string>& path,
-                           int64_t by);
+                           int64_t by, const Once& once);
+    // True when id may name an increment: 1 to 64 ASCII letters, digits, '-' or '_'.
+    static bool IsIncrementId(const std::string& id);
 };
 
 }  // namespace qf::server

@@ -248,6 +248,9 @@ void Service::Maintain() {
         expire("signin_failures", "caller", "last_failure < ? AND locked_until < ?",
                {now - SignInGuard::kMemorySeconds, now});
         expire("game_codes", "hash", "expires < ?", {now});
+        tx.Execute("DELETE FROM applied_increments WHERE (uid, id) IN (SELECT uid, id FROM applied_increments "
+                   "WHERE at < ? LIMIT ?)",
+                   {now - settings_.incrementIdSeconds, kExpiredBatch});
         return true;
     });
 #ifdef __GLIBC__

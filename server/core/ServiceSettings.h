@@ -46,6 +46,9 @@ struct ServiceSettings {
     int64_t signInLockSeconds = 900;
     // A refresh token unused this long expires.
     int64_t refreshIdleSeconds = 90 * 86400;
+    // How long the id of an applied increment is remembered: a repeat within it is answered with the
+    // first result and changes nothing. Longer than a device stays offline with writes waiting.
+    int64_t incrementIdSeconds = 60 * 86400;
     // Analytics intake per UTC day, per account and per address.
     int64_t analyticsEventsPerUid = 5000;
     int64_t analyticsBytesPerUid = 4 << 20;

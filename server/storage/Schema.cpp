@@ -27,6 +27,10 @@ const std::vector<std::string> kTables = {
     // Per player: the trees it added to the world total, and the growth bucket of its totaltrees.
     "CREATE TABLE IF NOT EXISTS tree_ledger (uid {key} PRIMARY KEY, credited BIGINT NOT NULL, peak DOUBLE PRECISION NOT NULL, "
     "allowance DOUBLE PRECISION NOT NULL, allowance_at BIGINT NOT NULL, seeded BIGINT NOT NULL) {compact}",
+    // Increments applied under an id of the caller's, with their answer, so that a repeat counts once.
+    "CREATE TABLE IF NOT EXISTS applied_increments (uid {key} NOT NULL, id {key} NOT NULL, path TEXT NOT NULL, "
+    "amount BIGINT NOT NULL, answer TEXT NOT NULL, at BIGINT NOT NULL, PRIMARY KEY (uid, id)) {compact}",
+    "CREATE INDEX IF NOT EXISTS applied_increments_age ON applied_increments (at)",
     // The players under a sharer's "Shared ID": kept apart from the record, where no client writes.
     "CREATE TABLE IF NOT EXISTS referees (sharer {key} NOT NULL, referee {key} NOT NULL, credited BIGINT NOT NULL, "
     "at BIGINT NOT NULL, PRIMARY KEY (sharer, referee)) {compact}",

@@ -121,6 +121,70 @@ TEST_P(DatabaseTest, StoreSurvivesAReopen) {
     EXPECT_EQ(backend->Call("GET", "/v1/auth/me", "", p.token).status, 200);
 }
 
+// A client that lost the answer to an increment sends it again with the same id: it counts once,
+// however the node changed in between, and its answer is the first one.
+TEST_P(DatabaseTest, AnIncrementSentAgainWithItsIdCountsOnce) {
+    Player p = backend->SignInWithRecord("Ann", 10.0), other = backend->SignInWithRecord("Bea", 10.0);
+    auto add = [&](const Player& as, const std::string& path, int64_t by, const json& id) {
+        json body = {{"by", by}};
+        if (!id.is_null()) body["id"] = id;
+        return backend->Call("POST", "/v1/db/" + path + ":increment", body, as.token);
+    };
+    std::string world = "Trees/treecount", own = "users/" + p.uid + "/totaltrees";
+    struct Case {
+        const char* what;
+        const Player& as;
+        std::string path;
+        int64_t by;
+        json id;
+        int status;
+        json answer;  // null: not checked
+    };
+    const std::vector<Case> cases = {
+        {"first", p, world, 3, "a-1", 200, {{"before", 0}, {"after", 3}}},
+        {"its repeat", p, world, 3, "a-1", 200, {{"before", 0}, {"after", 3}}},
+        {"another player meanwhile", other, world, 2, "b-1", 200, {{"before", 3}, {"after", 5}}},
+        {"the repeat after that", p, world, 3, "a-1", 200, {{"before", 0}, {"after", 3}}},
+        {"another player's same id is its own", other, world, 1, "a-1", 200, {{"before", 5}, {"after", 6}}},
+        {"the id for another amount", p, world, 4, "a-1", 400, nullptr},
+        {"the id for another path", p, own, 3, "a-1", 400, nullptr},
+        {"a fresh id", p, world, 2, "a-2", 200, {{"before", 6}, {"after", 8}}},
+        {"no id adds each time", p, world, 1, nullptr, 200, {{"before", 8}, {"after", 9}}},
+        {"an own count, first", p, own, 2, "a-3", 200, {{"before", 10.0}, {"after", 12.0}}},
+        {"an own count, repeated", p, own, 2, "a-3", 200, {{"before", 10.0}, {"after", 12.0}}},
+        {"an empty id", p, world, 1, "", 400, nullptr},
+        {"an id that is not text", p, world, 1, 7, 400, nullptr},
+        {"an id with a slash", p, world, 1, "a/b", 400, nullptr},
+        {"an id too long", p, world, 1, std::string(65, 'x'), 400, nullptr},
+    };
+    for (const auto& c : cases) {
+        Answer answer = add(c.as, c.path, c.by, c.id);
+        EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.raw.body;
+        if (!c.answer.is_null()) {
+            EXPECT_EQ(answer.json, c.answer) << c.what;
+        }
+    }
+    EXPECT_EQ(backend->Value(world, p), 9);
+    EXPECT_EQ(backend->Value(own, p), 12.0);
+
+    // A refused increment is not remembered: once the rule allows it, the same id goes through.
+    EXPECT_EQ(add(p, world, 7, "a-4").status, 403) << "beyond the whole trees of its count";
+    ASSERT_EQ(backend->Put(own, 20.0, p).status, 200);
+    EXPECT_EQ(add(p, world, 7, "a-4").json, (json{{"before", 9}, {"after", 16}}));
+    EXPECT_EQ(add(p, world, 7, "a-4").json, (json{{"before", 9}, {"after", 16}}));
+    EXPECT_EQ(backend->Value(world, p), 16);
+
+    // Ids are kept for a bounded time, and survive a restart until then.
+    Reopen({});
+    EXPECT_EQ(add(p, world, 2, "a-2").json, (json{{"before", 6}, {"after", 8}}));
+    backend->now += backend->settings.incrementIdSeconds + 1;
+    backend->service->Maintain();
+    Answer renewed = backend->Call("POST", "/v1/auth/refresh", json{{"refreshToken", p.refreshToken}});
+    ASSERT_EQ(renewed.status, 200) << renewed.raw.body;
+    p.token = renewed.json["idToken"];
+    EXPECT_EQ(add(p, world, 2, "a-2").json, (json{{"before", 16}, {"after", 18}})) << "forgotten after its time";
+}
+
 QF_STORAGE_SUITE(DatabaseTest);
 
 }  // namespace

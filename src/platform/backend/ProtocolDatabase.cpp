@@ -105,11 +105,15 @@ void ProtocolDatabase::Attempt(PendingPtr<TransactionResult> pending, std::strin
                 });
 }
 
-PendingPtr<IncrementResult> ProtocolDatabase::Increment(const std::string& path, std::int64_t by) {
+PendingPtr<IncrementResult> ProtocolDatabase::Increment(const std::string& path, std::int64_t by,
+                                                     const std::string& id) {
     std::string target;
     std::string error;
     if (!DatabasePath::Target(path, &target, &error)) return client.Refuse<IncrementResult>(error);
-    return client.Call<IncrementResult>(ProtocolAnswer::Json("POST", target + ":increment", {{"by", by}}), Access::User,
+    if (!IsIncrementId(id)) return client.Refuse<IncrementResult>("invalid increment id");
+    nlohmann::json body = {{"by", by}};
+    if (!id.empty()) body["id"] = id;
+    return client.Call<IncrementResult>(ProtocolAnswer::Json("POST", target + ":increment", body), Access::User,
                                         [](const nlohmann::json& answer, IncrementResult* result, std::string* error) {
                                             if (ProtocolAnswer::Integer(answer, "before", &result->before) &&
                                                 ProtocolAnswer::Integer(answer, "after", &result->after)) {

@@ -13,7 +13,8 @@ public:
     PendingPtr<void> UpdateChildren(const std::string& path, const nlohmann::json& children) override;
     PendingPtr<void> Remove(const std::string& path) override;
     PendingPtr<TransactionResult> RunTransaction(const std::string& path, TransactionFunction function) override;
-    PendingPtr<IncrementResult> Increment(const std::string& path, std::int64_t by) override;
+    PendingPtr<IncrementResult> Increment(const std::string& path, std::int64_t by,
+                                          const std::string& id = {}) override;
     PendingPtr<std::vector<DataChild>> QueryLimitToLast(const std::string& path, const std::string& orderByChild,
                                                         int limit) override;
     PendingPtr<std::int64_t> QueryCountFrom(const std::string& path, const std::string& orderByChild,

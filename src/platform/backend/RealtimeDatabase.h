@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -44,6 +45,19 @@ public:
 
     // Conflicts a transaction retries after its first attempt before it gives up.
     static constexpr int kTransactionRetries = 25;
+    // The longest id of an increment.
+    static constexpr std::size_t kMaxIncrementIdLength = 64;
+
+    // True when id may name an increment: empty (none) or 1 to kMaxIncrementIdLength bytes of
+    // ASCII letters, digits, '-' and '_'.
+    static bool IsIncrementId(const std::string& id) {
+        if (id.size() > kMaxIncrementIdLength) return false;
+        for (char c : id) {
+            bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+            if (!plain) return false;
+        }
+        return true;
+    }
 
     virtual ~RealtimeDatabase() = default;
 
@@ -55,8 +69,11 @@ public:
     virtual PendingPtr<void> Remove(const std::string& path) = 0;
     // Reads the node, runs function over it and writes the result only if nobody wrote in between.
     virtual PendingPtr<TransactionResult> RunTransaction(const std::string& path, TransactionFunction function) = 0;
-    // Adds by to a number node atomically; a missing node counts as 0.
-    virtual PendingPtr<IncrementResult> Increment(const std::string& path, std::int64_t by) = 0;
+    // Adds by to a number node atomically; a missing node counts as 0. A non-empty id (at most
+    // kMaxIncrementIdLength bytes of letters, digits, - and _) makes a repeat harmless: the server
+    // applies an id once and answers a repeat of it with the first result.
+    virtual PendingPtr<IncrementResult> Increment(const std::string& path, std::int64_t by,
+                                                  const std::string& id = {}) = 0;
     // The last limit children of path that have orderByChild, ascending by (that child's value, key).
     virtual PendingPtr<std::vector<DataChild>> QueryLimitToLast(const std::string& path,
                                                                 const std::string& orderByChild, int limit) = 0;

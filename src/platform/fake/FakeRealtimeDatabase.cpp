@@ -93,7 +93,7 @@ PendingPtr<T> FakeRealtimeDatabase::Queue(
     std::function<void(const std::vector<std::string>& keys, Pending<T>& pending)> work) {
     requests.push_back(method + " " + path);
     auto pending = MakePending<T>();
-    queued.push_back([this, pending, path, work = std::move(work)] {
+    queued.push_back([this, pending, method, path, work = std::move(work)] {
         std::optional<std::vector<std::string>> keys = Keys(path);
         if (!keys) {
             pending->Reject("invalid database path: " + path);
@@ -101,8 +101,17 @@ PendingPtr<T> FakeRealtimeDatabase::Queue(
             pending->Reject(kNoNetworkError);
         } else if (!failWith.empty()) {
             pending->Reject(failWith);
+        } else if (std::string refusal = refuse ? refuse(method, path) : std::string(); !refusal.empty()) {
+            pending->Reject(refusal);
         } else {
             work(*keys, *pending);
+            if (loseAnswers > 0 && method != "GET" && method != "QUERY" && method != "COUNT") {
+                --loseAnswers;
+                // The provider's own answer is dropped; the caller sees the connection fail.
+                auto lost = MakePending<T>();
+                lost->Reject("the connection was lost before the answer arrived");
+                *pending = *lost;
+            }
         }
     });
     return pending;
@@ -166,8 +175,19 @@ PendingPtr<TransactionResult> FakeRealtimeDatabase::RunTransaction(const std::st
     });
 }
 
-PendingPtr<IncrementResult> FakeRealtimeDatabase::Increment(const std::string& path, std::int64_t by) {
-    return Queue<IncrementResult>("INCREMENT", path, [this, by](const auto& keys, auto& pending) {
+PendingPtr<IncrementResult> FakeRealtimeDatabase::Increment(const std::string& path, std::int64_t by,
+                                                         const std::string& id) {
+    if (!IsIncrementId(id)) {
+        requests.push_back("INCREMENT " + path);
+        auto refused = MakePending<IncrementResult>();
+        queued.push_back([refused] { refused->Reject("invalid increment id"); });
+        return refused;
+    }
+    return Queue<IncrementResult>("INCREMENT", path, [this, by, id](const auto& keys, auto& pending) {
+        if (auto applied = appliedIncrements.find(id); !id.empty() && applied != appliedIncrements.end()) {
+            pending.Resolve(applied->second);
+            return;
+        }
         const nlohmann::json* node = Find(root, keys);
         if (node != nullptr && !node->is_number_integer()) {
             pending.Reject("the node to increment holds no whole number");
@@ -175,6 +195,9 @@ PendingPtr<IncrementResult> FakeRealtimeDatabase::Increment(const std::string& p
         }
         std::int64_t before = node ? node->get<std::int64_t>() : 0;
         WriteBelow(root, keys, 0, before + by);
+        if (!id.empty()) {
+            appliedIncrements[id] = {before, before + by};
+        }
         pending.Resolve({before, before + by});
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,13 @@ public:
     std::string failWith;
     // Each request as "METHOD path", in the order sent.
     std::vector<std::string> requests;
+    // Refuses a request for good, as a rule of the server would: answers the error for a method and
+    // path ("SET", "INCREMENT", ...), or empty to let it through.
+    std::function<std::string(const std::string& method, const std::string& path)> refuse;
+    // The next this many writes and increments are applied but their answer is lost on the way back.
+    int loseAnswers = 0;
+    // The first result of each increment id, answered again on a repeat.
+    std::map<std::string, IncrementResult> appliedIncrements;
 
     explicit FakeRealtimeDatabase(const Reachability& network) : network(network) {}
 
@@ -29,7 +37,8 @@ public:
     PendingPtr<void> UpdateChildren(const std::string& path, const nlohmann::json& children) override;
     PendingPtr<void> Remove(const std::string& path) override;
     PendingPtr<TransactionResult> RunTransaction(const std::string& path, TransactionFunction function) override;
-    PendingPtr<IncrementResult> Increment(const std::string& path, std::int64_t by) override;
+    PendingPtr<IncrementResult> Increment(const std::string& path, std::int64_t by,
+                                          const std::string& id = {}) override;
     PendingPtr<std::vector<DataChild>> QueryLimitToLast(const std::string& path, const std::string& orderByChild,
                                                         int limit) override;
     PendingPtr<std::int64_t> QueryCountFrom(const std::string& path, const std::string& orderByChild,

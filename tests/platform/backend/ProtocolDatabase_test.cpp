@@ -155,6 +155,21 @@ TEST(ProtocolDatabase, AbortedTransactionWritesNothingAndReportsTheCurrentValue)
     EXPECT_EQ(node.writes, 0);
 }
 
+TEST(ProtocolDatabase, AnIncrementCarriesItsIdOnTheWireAndABadIdNeverLeaves) {
+    SignedInDevice device;
+    std::vector<nlohmann::json> bodies;
+    device.server.rest = [&](const WireRequest& request) {
+        bodies.push_back(nlohmann::json::parse(request.body));
+        return ScriptedTransport::Answer(200, {{"before", 1}, {"after", 4}});
+    };
+    ASSERT_TRUE(device.Finish(device.Database().Increment("Trees/treecount", 3, "a-1_B"))->ok());
+    ASSERT_TRUE(device.Finish(device.Database().Increment("Trees/treecount", 3))->ok());
+    for (const std::string& bad : {std::string("a b"), std::string("a/b"), std::string(65, 'x')}) {
+        EXPECT_FALSE(device.Finish(device.Database().Increment("Trees/treecount", 3, bad))->ok()) << bad;
+    }
+    EXPECT_EQ(bodies, (std::vector<nlohmann::json>{{{"by", 3}, {"id", "a-1_B"}}, {{"by", 3}}}));
+}
+
 TEST(ProtocolDatabase, MalformedAnswersBecomeErrors) {
     struct Case {
         std::string name;

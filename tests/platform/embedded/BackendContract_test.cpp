@@ -294,6 +294,23 @@ TEST_P(BackendContract, IncrementAddsAtomicallyAndCountsAMissingNodeAsZero) {
     EXPECT_EQ(Read(1, "Trees/treecount"), 9);
 }
 
+TEST_P(BackendContract, AnIncrementRepeatedWithItsIdCountsOnceAndAnswersAsTheFirstTime) {
+    Backend& first = Device(0);
+    Backend& second = Device(1);
+    ExpectOk(first.Database().Set("users/" + SignInAnonymously(0).uid + "/totaltrees", 9));
+    ExpectOk(second.Database().Set("users/" + SignInAnonymously(1).uid + "/totaltrees", 9));
+    auto once = Await(first.Database().Increment("Trees/treecount", 3, "e5b1c0de-0001"));
+    ASSERT_TRUE(once->ok()) << once->error();
+    ASSERT_TRUE(Await(second.Database().Increment("Trees/treecount", 2, "e5b1c0de-0001"))->ok()) << "ids are per player";
+    auto again = Await(first.Database().Increment("Trees/treecount", 3, "e5b1c0de-0001"));
+    ASSERT_TRUE(again->ok()) << again->error();
+    EXPECT_EQ(again->value().before, 0);
+    EXPECT_EQ(again->value().after, 3);
+    EXPECT_EQ(Read(0, "Trees/treecount"), 5);
+    EXPECT_FALSE(Await(first.Database().Increment("Trees/treecount", 1, "not/an id"))->ok());
+    EXPECT_EQ(Read(0, "Trees/treecount"), 5);
+}
+
 TEST_P(BackendContract, LeaderboardOrdersByTreesThenKeyAndCountsRanks) {
     // Trees per player; a player without trees (-1) is never listed or counted.
     const std::vector<double> trees = {5, 2.5, 2.5, 10, 1, -1, 2.5, 0};
