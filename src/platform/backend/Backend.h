@@ -32,7 +32,7 @@ public:
     virtual RealtimeDatabase& Database() = 0;
     virtual RemoteConfig& Config() = 0;
     virtual ShortLinks& Links() = 0;
-    virtual PushMessaging& Push() = 0;
+    virtual PushService& Push() = 0;
     virtual TimeService& Time() = 0;
     virtual Reachability& Network() = 0;
     // The analytics intake: batches events and sends them; drops them while offline.

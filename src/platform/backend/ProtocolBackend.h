@@ -30,7 +30,7 @@ public:
     RealtimeDatabase& Database() override { return database; }
     RemoteConfig& Config() override { return config; }
     ShortLinks& Links() override { return links; }
-    PushMessaging& Push() override { return push; }
+    PushService& Push() override { return push; }
     TimeService& Time() override { return time; }
     Reachability& Network() override { return network; }
     AnalyticsProvider& Analytics() override { return analytics; }

@@ -6,7 +6,7 @@
 // Push messages over the protocol: the device token is registered for the signed-in user, then
 // the server is asked for queued messages every BackendOptions::pushPollSeconds. A server that says it
 // holds polls open is instead asked again as soon as it answers, each ask waiting there for a message.
-class ProtocolPush : public PushMessaging {
+class ProtocolPush : public PushService {
 public:
     // Seconds an ask may wait on the server for a first message: below the idle limits of common proxies.
     static constexpr int kWaitSeconds = 25;

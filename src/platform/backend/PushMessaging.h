@@ -17,9 +17,9 @@ struct PushMessage {
 
 // Push messages. While anybody listens and a user is signed in, the provider registers this
 // device's token and asks the server for queued messages every so often.
-class PushMessaging {
+class PushService {
 public:
-    virtual ~PushMessaging() = default;
+    virtual ~PushService() = default;
 
     // Runs listener with the device token once it is registered (and for a late listener, on the next Poll).
     virtual BackendSubscription OnTokenReceived(std::function<void(const std::string& token)> listener) = 0;

@@ -11,6 +11,7 @@ void FakeBackend::Poll() {
     network.Poll();
     database.Poll();
     time.Poll();
+    links.Poll();
     std::vector<PendingPtr<std::string>> due;
     due.swap(checks);
     for (auto& check : due) {

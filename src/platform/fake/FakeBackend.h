@@ -7,6 +7,7 @@
 #include "platform/backend/Backend.h"
 #include "platform/fake/FakeRealtimeDatabase.h"
 #include "platform/fake/FakeReachability.h"
+#include "platform/fake/FakeShortLinks.h"
 #include "platform/fake/FakeTimeService.h"
 
 // A backend for tests whose network and database live in memory; the other services answer as
@@ -17,6 +18,7 @@ public:
     FakeRealtimeDatabase database{network};
     // Fails every request until a test gives it an answer or a clock.
     FakeTimeService time{network};
+    FakeShortLinks links{network};
 
     FakeBackend();
     ~FakeBackend() override;
@@ -29,8 +31,8 @@ public:
     GameAccountService& GameAccounts() override { return off->GameAccounts(); }
     RealtimeDatabase& Database() override { return database; }
     RemoteConfig& Config() override { return off->Config(); }
-    ShortLinks& Links() override { return off->Links(); }
-    PushMessaging& Push() override { return off->Push(); }
+    ShortLinks& Links() override { return links; }
+    PushService& Push() override { return off->Push(); }
     TimeService& Time() override { return time; }
     Reachability& Network() override { return network; }
     AnalyticsProvider& Analytics() override { return off->Analytics(); }
