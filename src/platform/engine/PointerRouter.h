@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/engine/HitTester.h"
+#include "platform/engine/SwipeDirection.h"
 #include "platform/engine/Vec2.h"
 #include "platform/engine/WeakRef.h"
 
@@ -11,9 +12,6 @@ class InputField;
 class Node;
 class ScrollArea;
 
-// A horizontal swipe or arrow key, named after the page move it asks for: Left moves on to the
-// next page (the finger went left), Right back to the previous one.
-enum class SwipeDirection { Left, Right };
 
 // Turns pointer presses, moves and releases in canvas space into what the player meant: a tap on
 // the button under the finger (pressed and released on the same one without moving away), a drag

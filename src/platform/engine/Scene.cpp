@@ -7,6 +7,7 @@
 #include "platform/engine/Controller.h"
 #include "platform/engine/FrameCounter.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/SwipeHandler.h"
 
 std::atomic<Scene*> Scene::current{nullptr};
 
@@ -107,16 +108,39 @@ void Scene::BroadcastQuit() {
     }
 }
 
-bool Scene::Back() {
-    std::vector<BackHandler*> handlers = rootNode->GetComponentsInChildren<BackHandler>();
+namespace {
+
+// The handler of that kind last in drawing order among the shown ones, or nullptr.
+template <class Handler>
+Handler* TopmostShown(Node& root) {
+    std::vector<Handler*> handlers = root.GetComponentsInChildren<Handler>();
     for (auto handler = handlers.rbegin(); handler != handlers.rend(); ++handler) {
         Node& node = *(*handler)->node();
         if (node.activeInHierarchy() && !node.isDestroying() && !(*handler)->isDestroying()) {
-            (*handler)->onBack.Invoke();
-            return true;
+            return *handler;
         }
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool Scene::Back() {
+    BackHandler* handler = TopmostShown<BackHandler>(*rootNode);
+    if (handler == nullptr) {
+        return false;
+    }
+    handler->onBack.Invoke();
+    return true;
+}
+
+bool Scene::Swipe(SwipeDirection direction) {
+    SwipeHandler* handler = TopmostShown<SwipeHandler>(*rootNode);
+    if (handler == nullptr) {
+        return false;
+    }
+    handler->onSwipe.Invoke(direction);
+    return true;
 }
 
 Scene* Scene::Current() {

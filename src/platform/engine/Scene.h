@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/engine/Node.h"
+#include "platform/engine/SwipeDirection.h"
 #include "platform/engine/TaskRunner.h"
 #include "platform/engine/TweenManager.h"
 #include "platform/engine/WeakRef.h"
@@ -72,6 +73,8 @@ public:
     // The Back key: the topmost shown BackHandler (the last in drawing order) answers it; false
     // when none is shown, and then the press does nothing.
     bool Back();
+    // A swipe: the topmost shown SwipeHandler answers it, as Back; false when none is shown.
+    bool Swipe(SwipeDirection direction);
 
     // Play time: the sum of the frames' delta times.
     double time() const { return playTime; }

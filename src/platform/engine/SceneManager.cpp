@@ -82,6 +82,8 @@ void SceneManager::Quit() {
 
 bool SceneManager::Back() { return active && !paused && active->Back(); }
 
+bool SceneManager::Swipe(SwipeDirection direction) { return active && !paused && active->Swipe(direction); }
+
 void SceneManager::DontDestroyOnLoad(Node* node) {
     if (node == nullptr || node->parent() == nullptr) {
         Log::Get().error("Only a node below a scene root can be kept across scenes");

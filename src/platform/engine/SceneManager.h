@@ -8,6 +8,7 @@
 
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneLoadOperation.h"
+#include "platform/engine/SwipeDirection.h"
 #include "platform/engine/WeakRef.h"
 
 // Loads the named scenes and drives the active one. Scene switches happen at the end of a
@@ -51,6 +52,8 @@ public:
     // The Back key, handed to the active scene (see Scene::Back); false when nothing answered it,
     // while paused or with no scene.
     bool Back();
+    // A swipe, handed to the active scene likewise (see Scene::Swipe).
+    bool Swipe(SwipeDirection direction);
 
     // Keeps the node (and its subtree) across scene switches; it moves to the root of each new
     // scene. Its tweens stay with the old scene and end there; its tasks go on.

@@ -213,12 +213,12 @@ NodeRenderer::Label NodeRenderer::LabelOf(const Node& node) const {
         label.fontSize = node.size().y * 0.5f;
         label.alignment = TextAlignment::Left;
     }
-    label.text = field->text.empty() ? field->placeholder : field->text;
+    label.text = field->text.empty() ? field->placeholder : field->shownText();
     if (field->text.empty()) {
         label.color.a *= kPlaceholderAlpha;
     }
     if (field == focusedField) {
-        label.text = field->text + "|";
+        label.text = field->shownText() + "|";
     }
     return label;
 }
