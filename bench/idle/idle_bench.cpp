@@ -3,9 +3,12 @@
 // time the process used against the wall time it ran, over the whole run and over the part after
 // the start-up (the first QF_BENCH_WARMUP seconds, 12 unless set: scenes loading, art rasterised,
 // music synthesised). QF_BENCH_SECONDS shortens the minute; QF_BENCH_GAME names another build of
-// the game to measure, to compare two. QF_BENCH_VIDEO names another of SDL's video drivers:
-// "offscreen" lets the game choose its renderer as it does with a display (an OpenGL one where a
-// graphics driver that does not draw on the processor has one); SDL_RENDER_DRIVER=opengl forces it.
+// the game to measure, to compare two; QF_BENCH_SHOTS names a folder where each case leaves a
+// screenshot of its last frame, to see what was measured. A session whose script step found
+// nothing to act on measured another screen and fails. QF_BENCH_VIDEO names another of SDL's
+// video drivers: "offscreen" lets the game choose its renderer as it does with a display (an
+// OpenGL one where a graphics driver that does not draw on the processor has one);
+// SDL_RENDER_DRIVER=opengl forces it.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -36,8 +39,12 @@ std::string Game() {
     return game != nullptr ? game : QF_QUILLFERN;
 }
 
-// A session that sets the production chain to work once the main screen is up (after the
-// introduction and the splash screen): a second branch, and a fairy at each station.
+// A fresh data folder is a first start, whose introduction pages lie over the main screen once
+// the splash screen is gone: every session passes them first.
+constexpr const char* kPassIntroduction = "7.5 tap Popup Canvas/OnBoardingScreen/SkipButton\n";
+
+// A session that sets the production chain to work once the main screen is up: a second branch,
+// and a fairy at each station.
 constexpr const char* kChainScript =
     "9 dev add-branch\n"
     "9 dev hire kitchen 0\n"
@@ -73,14 +80,17 @@ struct Usage {
     double steadyWall = 0.0;
 };
 
-// One run of the game at that window size, with a script when the path is not empty; cpu
-// negative when it failed.
-Usage Run(int width, int height, const std::filesystem::path& data, const std::filesystem::path& script) {
+// One run of the game at that window size with the script, its warnings and errors written to
+// log (a script step that found nothing to tap among them), and a screenshot at the end when shot
+// is not empty; cpu negative when it failed.
+Usage Run(int width, int height, const std::filesystem::path& data, const std::filesystem::path& script,
+          const std::filesystem::path& log, const std::filesystem::path& shot) {
     std::vector<std::string> arguments{Game(),      "--size",       std::to_string(width) + "x" + std::to_string(height),
                                        "--seconds", std::to_string(PlaySeconds()), "--backend", "off",
-                                       "--data-dir", data.string(), "--log-level", "warning"};
-    if (!script.empty()) {
-        arguments.insert(arguments.end(), {"--script", script.string()});
+                                       "--data-dir", data.string(), "--log-level", "warning",
+                                       "--script",  script.string()};
+    if (!shot.empty()) {
+        arguments.insert(arguments.end(), {"--screenshot", shot.string()});
     }
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
@@ -88,6 +98,9 @@ Usage Run(int width, int height, const std::filesystem::path& data, const std::f
         const char* video = std::getenv("QF_BENCH_VIDEO");
         setenv("SDL_VIDEODRIVER", video != nullptr ? video : "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
+        if (!freopen(log.c_str(), "w", stderr)) {
+            _exit(126);
+        }
         std::vector<char*> argv;
         for (std::string& argument : arguments) {
             argv.push_back(argument.data());
@@ -119,23 +132,42 @@ Usage Run(int width, int height, const std::filesystem::path& data, const std::f
     return usage;
 }
 
-void Measure(benchmark::State& state, const char* script) {
+// The first warning of the log about a script step (one that found nothing to tap); empty when none.
+std::string ScriptWarning(const std::filesystem::path& log) {
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("Script line") != std::string::npos) {
+            return line;
+        }
+    }
+    return {};
+}
+
+void Measure(benchmark::State& state, const std::string& name, const char* afterIntroduction) {
     int width = static_cast<int>(state.range(0));
     int height = static_cast<int>(state.range(1));
-    std::string tag = std::to_string(getpid()) + "-" + std::to_string(width) + (script ? "-chain" : "");
-    std::filesystem::path data = std::filesystem::temp_directory_path() / ("qf-idle-bench-" + tag);
-    std::filesystem::path scriptFile;
-    if (script != nullptr) {
-        scriptFile = std::filesystem::temp_directory_path() / ("qf-idle-bench-" + tag + ".txt");
-        std::ofstream(scriptFile) << script;
+    std::string tag = std::to_string(getpid()) + "-" + name + "-" + std::to_string(width);
+    std::filesystem::path base = std::filesystem::temp_directory_path() / ("qf-idle-bench-" + tag);
+    std::filesystem::path data = base;
+    std::filesystem::path scriptFile = base.string() + ".txt";
+    std::filesystem::path log = base.string() + ".log";
+    std::ofstream(scriptFile) << kPassIntroduction << afterIntroduction;
+    std::filesystem::path shot;
+    if (const char* shots = std::getenv("QF_BENCH_SHOTS"); shots != nullptr && *shots != '\0') {
+        shot = std::filesystem::path(shots) / (name + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png");
     }
     Usage total;
     total.cpu = 0.0;
     for (auto _ : state) {
         std::filesystem::remove_all(data);
-        Usage run = Run(width, height, data, scriptFile);
+        Usage run = Run(width, height, data, scriptFile, log, shot);
         if (run.cpu < 0.0) {
             state.SkipWithError("the game did not run to its end");
+            break;
+        }
+        // A session that did not go as written measured another screen.
+        if (std::string warning = ScriptWarning(log); !warning.empty()) {
+            state.SkipWithError(warning.c_str());
             break;
         }
         total.cpu += run.cpu;
@@ -145,19 +177,18 @@ void Measure(benchmark::State& state, const char* script) {
         state.SetIterationTime(run.wall);
     }
     std::filesystem::remove_all(data);
-    if (!scriptFile.empty()) {
-        std::filesystem::remove(scriptFile);
-    }
+    std::filesystem::remove(scriptFile);
+    std::filesystem::remove(log);
     state.counters["core_share_percent"] = total.wall > 0.0 ? 100.0 * total.cpu / total.wall : 0.0;
     state.counters["steady_share_percent"] = total.steadyWall > 0.0 ? 100.0 * total.steadyCpu / total.steadyWall : 0.0;
     state.counters["cpu_seconds"] = total.cpu;
 }
 
 // The still main screen of a new game: only the clouds, the figures' idle loops and the counters.
-void StillMainScreen(benchmark::State& state) { Measure(state, nullptr); }
+void StillMainScreen(benchmark::State& state) { Measure(state, "still", ""); }
 
 // The main screen with the chain at work: carriers walking, the lift going up and down.
-void ChainMoving(benchmark::State& state) { Measure(state, kChainScript); }
+void ChainMoving(benchmark::State& state) { Measure(state, "chain", kChainScript); }
 
 BENCHMARK(StillMainScreen)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(ChainMoving)->Args({540, 960})->Args({1080, 1920})->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

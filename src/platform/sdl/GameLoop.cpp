@@ -17,8 +17,9 @@ namespace {
 constexpr SDL_Color kLetterbox{18, 38, 28, 255};
 // Canvas units one notch of the mouse wheel scrolls.
 constexpr float kWheelStep = 90.0f;
-// While resting at the low frame rate, input is looked for this often.
-constexpr Uint32 kInputCheckMs = 5;
+// While resting at the low frame rate, input is looked for this often: within a frame at the
+// full rate, with few enough wake-ups that a still screen leaves the processor asleep.
+constexpr Uint32 kInputCheckMs = 12;
 
 // Events that should end a rest at once: the player's input, the window and the app's life.
 bool Wakes(Uint32 type) {

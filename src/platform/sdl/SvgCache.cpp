@@ -12,6 +12,9 @@
 
 namespace {
 
+// The byte order of the frames, the layers and the text blocks.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
 // The smallest stand-in, as a share of the width asked for, before a sharper one is rasterised.
 constexpr double kSmallestStandIn = 0.7;
 
@@ -160,6 +163,15 @@ SDL_Texture* SvgCache::Rasterise(const std::string& name, const std::string& svg
         return nullptr;
     }
     opaque = Opaque(*surface);
+    // The rasteriser's byte order is not the frame's: the software renderer would blend such a
+    // texture through its slow general path on every draw, so it is turned into the frame's once.
+    if (surface->format->format != kTextureFormat) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kTextureFormat, 0);
+        if (converted != nullptr) {
+            SDL_FreeSurface(surface);
+            surface = converted;
+        }
+    }
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_FreeSurface(surface);
     if (texture == nullptr) {

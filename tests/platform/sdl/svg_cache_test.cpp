@@ -122,6 +122,46 @@ TEST_F(SvgCacheTest, SlicedArtKeepsItsCornersWhileItStretches) {
     std::filesystem::remove_all(folder);
 }
 
+// Art is kept in the frame's byte order, which the software renderer blends on its fast path:
+// its colours, its transparency and whether it is opaque must come through that unchanged.
+TEST_F(SvgCacheTest, ArtKeepsItsColoursInTheFramesByteOrder) {
+    struct Case {
+        const char* fill;
+        bool opaque;
+        SdlTestCanvas::Rgb overWhite;
+    };
+    const Case cases[] = {{R"(fill="#ff8000")", true, {255, 128, 0}},
+                          {R"(fill="#0000ff" fill-opacity="0.5")", false, {128, 128, 255}}};
+    std::filesystem::path folder = std::filesystem::temp_directory_path() / "qf_svg_order_test";
+    std::filesystem::create_directories(folder);
+    SDL_Renderer* sdl = video->renderer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fill);
+        std::ofstream(folder / "swatch.svg")
+            << R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect width="10" height="10" )" << c.fill
+            << "/></svg>";
+        SvgCache cache(sdl, folder);
+        cache.BeginFrame(1);
+        const CachedTexture* swatch = cache.Get("swatch", 20, 20);
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->opaque, c.opaque);
+        Uint32 format = 0;
+        SDL_QueryTexture(swatch->texture, &format, nullptr, nullptr, nullptr);
+        EXPECT_EQ(format, static_cast<Uint32>(SDL_PIXELFORMAT_ARGB8888));
+        SDL_SetRenderDrawColor(sdl, 255, 255, 255, 255);
+        SDL_RenderClear(sdl);
+        SDL_Rect whole{0, 0, 20, 20};
+        SDL_RenderCopy(sdl, swatch->texture, nullptr, &whole);
+        std::uint8_t pixel[3] = {};
+        SDL_Rect middle{10, 10, 1, 1};
+        ASSERT_EQ(SDL_RenderReadPixels(sdl, &middle, SDL_PIXELFORMAT_RGB24, pixel, 3), 0);
+        for (int channel = 0; channel < 3; ++channel) {
+            EXPECT_NEAR(pixel[channel], c.overWhite[static_cast<std::size_t>(channel)], 2) << "channel " << channel;
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(SvgCacheTest, MissingArtIsNullAndKnownAsMissing) {
     EXPECT_EQ(GetIn(1, "no/such_art", 100, 100), nullptr);
     EXPECT_FALSE(art->Exists("no/such_art"));
