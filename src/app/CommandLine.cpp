@@ -69,6 +69,7 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
     std::string size;
     std::string adSeconds;
     std::string adFill;
+    std::string clockOffset;
     CLI::App app{"quillfern: the idle tree game in which playing plants real trees"};
     app.add_option("--data-dir", options.dataDir, "Folder of the saved game and settings (default: the user's data folder)");
     app.add_option("--size", size,
@@ -79,7 +80,10 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
     app.add_option("--seconds", options.seconds, "Seconds of play before the screenshot, or before quitting without one");
     app.add_option("--script", options.script, "A plain-text list of timed taps by node name");
     app.add_option("--backend", options.backend, "embedded, off, or the http(s) address of a quillfern-server");
-    app.add_option("--link", options.link, "A link that opened the game (a referral link); a second start on the same data folder hands it to the running game");
+    // The desktop entry runs `--link %u`, and %u is dropped when the game is started from the menu:
+    // a --link without its value starts the game without a link.
+    app.add_option("--link", options.link, "A link that opened the game (a referral link); a second start on the same data folder hands it to the running game")
+        ->expected(0, 1);
     app.add_option("--assets", options.assets, "The assets folder (default: share/quillfern/assets of the install, else the source tree of the build)");
     app.add_option("--font", options.font, "Font file for body text (default: DejaVu Sans through fontconfig); titles, buttons and counters keep the display face");
     app.add_option("--bold-font", options.boldFont, "Font file for bold body text (default: DejaVu Sans Bold)");
@@ -88,6 +92,10 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
         ->type_name("N");
     app.add_option("--ad-fill", adFill, "The share of asks for a rewarded video that find one, from 0 to 1 (default 1)")
         ->type_name("F");
+    app.add_option("--clock-offset", clockOffset,
+                   "Runs the game's wall clock this many seconds ahead of the system's (behind when negative), "
+                   "as if that much time had passed since the last save (default 0)")
+        ->type_name("SECONDS");
     app.add_option("--seed", options.seed, "Seeds the game's random draws, so that a scripted run repeats exactly")
         ->type_name("N");
     try {
@@ -117,6 +125,12 @@ std::optional<CommandLine> CommandLine::Parse(int argc, char** argv, int* exitCo
     }
     if (!adFill.empty() && (!ReadNumber(adFill, options.adFill) || options.adFill < 0.0 || options.adFill > 1.0)) {
         return refuse("--ad-fill takes a share from 0 (never a video) to 1 (always one); got \"" + adFill + "\"");
+    }
+    if (!clockOffset.empty() && (!ReadNumber(clockOffset, options.clockOffset) ||
+                                 std::abs(options.clockOffset) > kLargestClockOffset)) {
+        return refuse("--clock-offset takes a number of seconds, at most " +
+                      std::to_string(static_cast<long long>(kLargestClockOffset)) + " either way; got \"" +
+                      clockOffset + "\"");
     }
     if (!options.screenshot.empty() && !EndsWithScreenshotExtension(options.screenshot)) {
         return refuse("--screenshot writes a PNG picture: give a file name ending in " +

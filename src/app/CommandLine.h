@@ -26,8 +26,15 @@ struct CommandLine {
     // exactly; unset, every run draws afresh.
     std::optional<std::uint64_t> seed;
     double adFill = 1.0;
+    // Seconds the game's wall clock runs ahead of the system's (behind when negative): a start that
+    // finds the saved game as if that much time had passed.
+    double clockOffset = 0.0;
 
     // Reads the arguments. Nothing with *exitCode set when the program should stop now: 0 after
     // --help, 1 after a message about a bad argument (both already printed).
+    // The largest shift of the wall clock either way, about a hundred years: the stored time
+    // stamps keep four-digit years.
+    static constexpr double kLargestClockOffset = 3.0e9;
+
     static std::optional<CommandLine> Parse(int argc, char** argv, int* exitCode);
 };

@@ -2,6 +2,7 @@
 
 #include "content/GameScene.h"
 #include "content/Layout.h"
+#include "content/OnlineServices.h"
 #include "content/Palette.h"
 #include "content/PopupEntrance.h"
 #include "content/ViewKit.h"
@@ -10,9 +11,9 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Text.h"
+#include "online/LogoAB.h"
 #include "shell/IntroController.h"
 #include "shell/Loading.h"
-#include "shell/StartupExit.h"
 #include "shell/Tracking.h"
 
 namespace {
@@ -22,6 +23,28 @@ constexpr const char* kStudioName = "Fernlight Games";
 
 // Seconds the splash's loading bar takes.
 constexpr float kLoadingSeconds = 3.0f;
+
+// The two trust logos under the tagline; the server-side choice shows one.
+void BuildTrustLogos(Node& root, const GameServices& services) {
+    Node* logos = ViewKit::Group(root, "TrustLogos", {540.0f, 380.0f}, {}, ViewKit::kCentre);
+    auto* choice = logos->AddComponent<LogoAB>();
+    choice->store = services.store;
+    struct Look {
+        const char* name;
+        const char* icon;
+        const char* caption;
+    };
+    Node* made[2] = {};
+    const Look looks[2] = {{"LogoA", "real_tree", "Sustainable goals"}, {"LogoB", "tree_coin", "Planting partner"}};
+    for (int i = 0; i < 2; ++i) {
+        Image* badge = ViewKit::Sprite(*logos, looks[i].name, "ui/counter_slot", {0.0f, 0.0f}, {620.0f, 120.0f});
+        ViewKit::Sprite(*badge->node(), "Icon", looks[i].icon, {-230.0f, 0.0f}, {96.0f, 96.0f});
+        ViewKit::OutlinedLabel(*badge->node(), "Caption", looks[i].caption, {50.0f, 0.0f}, {460.0f, 90.0f}, 46.0f);
+        made[i] = badge->node();
+    }
+    choice->LogoA = made[0];
+    choice->LogoB = made[1];
+}
 
 void AddTracking(Scene& scene, const GameServices& services) {
     auto* tracking = scene.CreateNode("Tracking")->AddComponent<Tracking>();
@@ -63,7 +86,8 @@ void BuildSplashScene(Scene& scene, const GameServices& services) {
     loading->loadingTime = kLoadingSeconds;
     loading->progressText = percent;
     loading->progressFill = fill;
-    splash->AddComponent<StartupExit>();
+    BuildTrustLogos(root, services);
+    AddOnlineServices(scene, services);
 }
 
 }  // namespace

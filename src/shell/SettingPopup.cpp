@@ -12,11 +12,8 @@
 namespace {
 constexpr const char* kScreen = "Settings";
 
-#ifdef __ANDROID__
-constexpr const char* kSignInMessage = "Sign In with Google Play Games to save your progress for later";
-#else
-constexpr const char* kSignInMessage = "Sign In with Gamecenter to save your progress for later";
-#endif
+// The game's own account service is the one it signs in with on every platform.
+constexpr const char* kSignInMessage = "Sign In with your Quillfern account to save your progress for later";
 }  // namespace
 
 void SettingPopup::Show(bool value) {

@@ -68,7 +68,7 @@ TEST_F(SettingsTest, TheSignInOfferShowsOneButtonThatStartsThePlatformSignIn) {
     EXPECT_TRUE(game.Shows("SignInPopup"));
     EXPECT_EQ(game.TextOf("SignInPopup/Panel/Header").text, "Sign In");
     EXPECT_EQ(game.TextOf("SignInPopup/Panel/Message").text,
-              "Sign In with Gamecenter to save your progress for later");
+              "Sign In with your Quillfern account to save your progress for later");
     EXPECT_TRUE(game.Shows("SignInPopup/Panel/Button0"));
     EXPECT_EQ(game.TextOf("SignInPopup/Panel/Button0/Label").text, "Sign In");
     EXPECT_FALSE(game.Shows("SignInPopup/Panel/Button1"));
@@ -85,6 +85,8 @@ TEST_F(SettingsTest, TheSignInOfferShowsOneButtonThatStartsThePlatformSignIn) {
 }
 
 TEST_F(SettingsTest, WithoutASignInServiceTheOfferOnlyClosesAndSaysWhy) {
+    // A build without the account service's form.
+    settings->platformSignIn = {};
     LogCapture log;
     ASSERT_TRUE(game.Tap("SettingsButton"));
     ASSERT_TRUE(game.Tap("SignInButton"));

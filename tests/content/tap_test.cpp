@@ -88,6 +88,8 @@ TEST_F(TapTest, APointReachesTheTopmostButtonThere) {
     EXPECT_EQ(game.TapAt(privacy), &game.Find("SignInPopup/Panel/Button0"));
     EXPECT_EQ(game.system.openedUrls.size(), urls) << "the privacy page did not open";
     EXPECT_FALSE(game.Shows("SignInPopup")) << "the sign-in answer closed its dialog";
+    // The answer opened the account form over the settings; Back closes it and leaves the settings.
+    ASSERT_TRUE(game.Back());
     // With the offer gone, the same point reaches the settings again.
     EXPECT_EQ(game.TapAt(privacy), &game.Find("PrivacyButton"));
     EXPECT_EQ(game.system.openedUrls.size(), urls + 1);
