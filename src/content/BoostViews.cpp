@@ -38,6 +38,8 @@ constexpr Vec2 kRowSize{812.0f, 124.0f};
 constexpr Vec2 kRowIcon{92.0f, 92.0f};
 constexpr float kListSpacing = 14.0f;
 constexpr float kRowFontSize = 38.0f;
+// The free boost and the stored boosts side by side.
+constexpr Vec2 kOfferButton{380.0f, 112.0f};
 
 // The multiplier badge: on the footer's boost button and at the silo's pot.
 constexpr Vec2 kBadgeSize{100.0f, 56.0f};
@@ -96,11 +98,14 @@ void BuildBoostPopup(Node& popups, BoostManager& boosts, Node& service, Preferen
         rows.push_back(BoostRow(*list, "BoostItem" + std::to_string(r), boosts));
     }
     Text* offer = Body(panel, "FreeOffer", "Take a free 2X boost for 30 minutes", {760.0f, 60.0f}, 36.0f);
-    Button* free = ViewKit::PushButton(panel, "FreeBoostButton", "ui/button_green", kWideButton,
+    Button* free = ViewKit::PushButton(panel, "FreeBoostButton", "ui/button_green", kOfferButton,
                                        GetItFreeButton::kReadyLabel);
+    // Opens the stored boosts; the inventory's builder wires it. Beside the free boost, so that the
+    // panel stays as tall as it was and clear of the warning line above it.
+    Button* stored = ViewKit::PushButton(panel, "InventoryButton", "ui/button_blue", kOfferButton, "My Boosts");
     // The list holds only the rows shown, and the panel fits it: no empty room where no boost runs.
     std::vector<Image*> items = boosts.boostItem;
-    auto arrange = [dialog, list, items, rows, about, offer, free] {
+    auto arrange = [dialog, list, items, rows, about, offer, free, stored] {
         std::vector<LayoutBox> shown;
         for (std::size_t r = 0; r < rows.size(); ++r) {
             if (items[r]->node()->activeSelf()) {
@@ -111,7 +116,8 @@ void BuildBoostPopup(Node& popups, BoostManager& boosts, Node& service, Preferen
         // The backing fills the panel: left at the last size, it would hold the panel at least that big.
         dialog.backing->SetSize({});
         Arrange(dialog, kScreenWidth,
-                {LayoutBox::Of(about), LayoutBox::Of(*list), LayoutBox::Of(offer), LayoutBox::Of(free)});
+                {LayoutBox::Of(about), LayoutBox::Of(*list), LayoutBox::Of(offer),
+                 LayoutBox::Row(kItemGap, {LayoutBox::Of(free), LayoutBox::Of(stored)})});
     };
     arrange();
     boosts.onListChange.Subscribe(arrange);

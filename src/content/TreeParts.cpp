@@ -9,6 +9,7 @@
 #include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
+#include "world/TapAnimationChecker.h"
 
 // A hint that points down at what to tap; hidden until the guided step shows it.
 Node* Hint(Node& parent, const std::string& name, Vec2 position, const std::string& text) {
@@ -16,6 +17,7 @@ Node* Hint(Node& parent, const std::string& name, Vec2 position, const std::stri
     Image* arrow = ViewKit::Sprite(*hint, "Arrow", "icons/upgrade", {0.0f, -20.0f}, {80.0f, 80.0f});
     arrow->node()->SetRotation(180.0f);
     ViewKit::OutlinedLabel(*hint, "Text", text, {0.0f, 50.0f}, {200.0f, 50.0f}, 34.0f);
+    hint->AddComponent<TapAnimationChecker>()->animation = arrow->node();
     hint->SetActive(false);
     return hint;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "hub/GameManager.h"
 #include "platform/engine/Node.h"
@@ -65,6 +66,11 @@ void CoinItem::Arrive() {
     movement = false;
     if (cash != 0.0) {
         GameManager::Instance().SetCash(cash);
+        if (onPaid) {
+            std::function<void(double)> told = std::move(onPaid);
+            onPaid = nullptr;
+            told(cash);
+        }
     }
     SoundManager::Instance().Play(kArrivalSound);
     ObjectPool::Instance().Despawn(*node());
@@ -72,6 +78,7 @@ void CoinItem::Arrive() {
 
 void CoinItem::OnDisable() {
     cash = 0.0;
+    onPaid = nullptr;
     nodeIndex = 0;
     movement = false;
 }

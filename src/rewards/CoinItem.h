@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "platform/engine/Controller.h"
 #include "platform/engine/Vec2.h"
@@ -21,6 +22,8 @@ public:
     std::array<Vec2, 2> path{};
     // Share of the remaining way covered per second of play.
     float movementSpeed = 6.0f;
+    // Told the share once it is paid; forgotten when the coin is put away.
+    std::function<void(double)> onPaid;
 
     // Sets off along the path from where it stands.
     void Fly(Vec2 start, Vec2 target, double pays);

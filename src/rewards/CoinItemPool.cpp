@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "economy/Rounding.h"
 #include "hub/GameManager.h"
@@ -21,13 +22,15 @@ constexpr const char* kStartSound = "Collect";
 
 void CoinItemPool::Awake() { KeepFirstInstance(); }
 
-void CoinItemPool::Pool(const Node& target, double cash, bool isTreeCoin, int totalFruit) {
+void CoinItemPool::Pool(const Node& target, double cash, bool isTreeCoin, int totalFruit,
+                        std::function<void(double)> onPaid) {
     SoundManager::Instance().Play(kStartSound);
     StartTask(Spawn(WeakRef<const Node>(&target), target.position(), cash, isTreeCoin,
-                    std::max(1, totalFruit)));
+                    std::max(1, totalFruit), std::move(onPaid)));
 }
 
-Task CoinItemPool::Spawn(WeakRef<const Node> target, Vec2 lastTarget, double cash, bool isTreeCoin, int totalFruit) {
+Task CoinItemPool::Spawn(WeakRef<const Node> target, Vec2 lastTarget, double cash, bool isTreeCoin, int totalFruit,
+                         std::function<void(double)> onPaid) {
     const Template& templ = isTreeCoin ? treeCoin : coinTemplate;
     const char* name = isTreeCoin ? kTreeCoin : kFruitCoin;
     // Each coin pays its rounded share but never more than is left, the last one the rest: exactly the amount.
@@ -55,12 +58,16 @@ Task CoinItemPool::Spawn(WeakRef<const Node> target, Vec2 lastTarget, double cas
             }
             if (pays != 0.0) {
                 GameManager::Instance().SetCash(pays);
+                if (onPaid) {
+                    onPaid(pays);
+                }
             }
         } else {
             coin->SetParent(coinParent != nullptr ? *coinParent : *node());
             coin->SetLocalScale(1.0f);
             coin->SetPosition(centre);
             item->Fly(start, lastTarget, pays);
+            item->onPaid = onPaid;
         }
         if (i + 1 < totalFruit) {
             co_await Wait(spawnDeltaTime);

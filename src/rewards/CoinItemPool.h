@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "platform/engine/Random.h"
@@ -29,14 +30,16 @@ public:
     void Awake() override;
 
     // Flies totalFruit coins (at least one) to target, one every spawnDeltaTime, paying cash in
-    // all once every coin has landed; cash 0 only animates.
-    void Pool(const Node& target, double cash, bool isTreeCoin, int totalFruit);
+    // all once every coin has landed; cash 0 only animates. onPaid hears each share as it is paid.
+    void Pool(const Node& target, double cash, bool isTreeCoin, int totalFruit,
+              std::function<void(double)> onPaid = {});
 
 protected:
     void RequiredFields(Wiring& wiring) const override;
 
 private:
-    Task Spawn(WeakRef<const Node> target, Vec2 lastTarget, double cash, bool isTreeCoin, int totalFruit);
+    Task Spawn(WeakRef<const Node> target, Vec2 lastTarget, double cash, bool isTreeCoin, int totalFruit,
+               std::function<void(double)> onPaid);
     Random& Source();
 
     std::unique_ptr<Random> ownRandom;

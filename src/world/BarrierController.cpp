@@ -484,7 +484,7 @@ void BarrierController::OfflineTimeCalculate() {
     data.unlockRemaining = std::max(0, data.unlockRemaining - away);
 }
 
-void BarrierController::UnlockBadge(const char* badge) {
+void BarrierController::UnlockBadge(Badge badge) {
     if (unlockBadge) {
         unlockBadge(badge);
     }

@@ -26,9 +26,9 @@ class BarrierController : public Controller {
 public:
     static constexpr const char* kNotEnoughFruits = "Not Enough Fruits";
     static constexpr const char* kNotEnoughCrystals = "Not Enough Honey Crystals";
-    // The badges this barrier earns, by the names the badge service knows them by.
-    static constexpr const char* kSlothBadge = "SlothMotivator";
-    static constexpr const char* kCloudBadge = "CloudScatter";
+    // The badges this barrier earns.
+    static constexpr Badge kSlothBadge = Badge::SlothMotivator;
+    static constexpr Badge kCloudBadge = Badge::CloudScatter;
     // The wake that makes this many branches earns kSlothBadge.
     static constexpr int kSlothBadgeBranches = 3;
     // The waking sequence: the yawn, then the sloth leaving; the branch comes at its end.
@@ -94,7 +94,7 @@ public:
     Locked locked;
     Process process;
     // Hands a badge this barrier earns to the badge service; optional.
-    std::function<void(const std::string&)> unlockBadge;
+    std::function<void(Badge)> unlockBadge;
 
     // Takes up the world's barrier at the hub's start, once the stations are built.
     void Initialize();
@@ -158,7 +158,7 @@ private:
     void ProcessDone();
     void StopProcessing();
     void SkipWithDiamond(int price);
-    void UnlockBadge(const char* badge);
+    void UnlockBadge(Badge badge);
     Task WakeUpSloth(std::function<void()> callback);
     Task Processing();
 

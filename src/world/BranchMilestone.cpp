@@ -1,6 +1,7 @@
 #include "world/BranchMilestone.h"
 
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
+#include "world/MilestonePopup.h"
 
 namespace {
 
@@ -22,7 +24,28 @@ std::optional<int> BranchNumber(const std::string& text) {
     return number;
 }
 
+// A tree reward the counter can pay: a finite number of trees, none below zero.
+bool IsReward(float trees) { return std::isfinite(trees) && trees >= 0.0f; }
+
 }  // namespace
+
+void BranchMilestone::Start() {
+    if (milestoneData) {
+        HandleData(milestoneData());
+    }
+}
+
+void BranchMilestone::PayMilestone(int brunchNo) {
+    if (mileStonePopup != nullptr && HasMilestone(brunchNo)) {
+        mileStonePopup->Offer(brunchNo, RewardAmount(brunchNo));
+    }
+}
+
+void BranchMilestone::OfferPendingReward() {
+    if (mileStonePopup != nullptr) {
+        mileStonePopup->ShowPending();
+    }
+}
 
 void BranchMilestone::HandleData(const std::string& Data) {
     if (Data.empty()) {
@@ -37,7 +60,7 @@ void BranchMilestone::HandleData(const std::string& Data) {
     std::vector<std::pair<std::string, TreesData>> table;
     for (const auto& [key, value] : parsed.items()) {
         if (!BranchNumber(key) || !value.is_object() || !value.contains("treereward") ||
-            !value["treereward"].is_number()) {
+            !value["treereward"].is_number() || !IsReward(value["treereward"].get<float>())) {
             Log::Get().warn("The branch milestone \"{0}\" is not a branch number with a tree reward; it is left out",
                             key);
             continue;
@@ -95,5 +118,7 @@ void BranchMilestone::HandleBranchMilestone(int branchCount) {
 }
 
 void BranchMilestone::RequiredFields(Wiring& wiring) const {
-    wiring.Need("flag", flag).Need("branchMilestones", !branchMilestones.empty());
+    wiring.Need("flag", flag)
+        .Need("branchMilestones", !branchMilestones.empty())
+        .Need("mileStonePopup", mileStonePopup);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/engine/Singleton.h"
 
+class MilestonePopup;
 class Node;
 
 // The branch numbers whose unlocking pays a tree reward, in the order the table was read.
@@ -24,6 +26,17 @@ public:
     Node* flag = nullptr;
     // Element 0 announces the next branch milestone; its child "BranchNo" holds the text.
     std::vector<Node*> branchMilestones;
+    // Pays the milestone of a branch just unlocked; wired by the scene builder.
+    MilestonePopup* mileStonePopup = nullptr;
+    // The remote table's text for this run, read as the scene starts; empty or unset: no milestones.
+    std::function<std::string()> milestoneData;
+
+    // Loads the remote table before the hub first asks it.
+    void Start() override;
+    // Offers the reward of the branch just unlocked, the brunchNo-th, when it is a milestone.
+    void PayMilestone(int brunchNo);
+    // Shows again a reward that an earlier session unlocked but did not pay.
+    void OfferPendingReward();
 
     // Shows the flag and the announcement of the next milestone for a tree of branchCount branches.
     void HandleBranchMilestone(int branchCount);

@@ -70,7 +70,7 @@ struct World {
 // One session of the game on such a world, with the helpers that read and tap its barrier.
 struct Session {
     GameHarness game;
-    std::vector<std::string> badges;
+    std::vector<Badge> badges;
 
     // tune changes the shipped tuning before the game starts.
     explicit Session(const World& world, const std::function<void(Configuration&)>& tune = {}) {
@@ -99,7 +99,7 @@ struct Session {
     // Starts the saved game and listens for the badges the barrier hands on.
     void Start() {
         game.StartGame();
-        barrier().unlockBadge = [this](const std::string& badge) { badges.push_back(badge); };
+        barrier().unlockBadge = [this](Badge badge) { badges.push_back(badge); };
     }
     // Quits, lets the wall clock run on while the game is closed, and starts again.
     void RestartAfter(double seconds) {
@@ -228,6 +228,8 @@ TEST(BarrierTest, EveryBarrierStepBranchesCloudsStandWithTheirOwnEntry) {
     EXPECT_EQ(s.TextOf("BarrierPriceText"), GameUtilities::Currencies::Convert(Price(5) / 2.0));
     EXPECT_EQ(s.TextOf("ProcessTimeText"), "3s");
 
+    // The fifth branch asks for a rating first; the player answers it before the clouds.
+    ASSERT_TRUE(s.game.Tap("RateUsPopup/Panel/LaterButton"));
     double before = s.Fruit();
     ASSERT_TRUE(s.Press(kStart));
     EXPECT_EQ(s.Fruit(), before - Price(5) / 2.0);
@@ -237,7 +239,7 @@ TEST(BarrierTest, EveryBarrierStepBranchesCloudsStandWithTheirOwnEntry) {
     EXPECT_EQ(s.Face(), "cleared");
     EXPECT_EQ(s.Branches(), 5) << "clearing adds no branch";
     EXPECT_EQ(s.data().nextBarrierFloor, 10);
-    EXPECT_EQ(s.badges, std::vector<std::string>{BarrierController::kSlothBadge});
+    EXPECT_EQ(s.badges, std::vector<Badge>{BarrierController::kSlothBadge});
 
     ASSERT_TRUE(s.Press(kCleared));
     EXPECT_EQ(s.Face(), "sloth");
@@ -251,7 +253,7 @@ TEST(BarrierTest, EveryBarrierStepBranchesCloudsStandWithTheirOwnEntry) {
     }
     EXPECT_EQ(s.Face(), "locked");
     EXPECT_EQ(s.TextOf("ProcessTimeText"), "10m") << "the second entry";
-    EXPECT_EQ(s.badges, (std::vector<std::string>{BarrierController::kSlothBadge, BarrierController::kCloudBadge}))
+    EXPECT_EQ(s.badges, (std::vector<Badge>{BarrierController::kSlothBadge, BarrierController::kCloudBadge}))
         << "the third branch and the cleared clouds, once each";
 }
 
