@@ -1,0 +1,235 @@
+#include "HeadlessGame.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "content/Layout.h"
+#include "content/Scenes.h"
+#include "economy/Database.h"
+#include "hub/GameManager.h"
+#include "platform/backend/OfflineTransport.h"
+#include "platform/engine/HitTester.h"
+#include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/ScriptCommandHandler.h"
+#include "platform/engine/ScrollArea.h"
+
+bool HeadlessGame::NoAudio::HasClip(const std::string&) const { return true; }
+
+void HeadlessGame::NoAudio::SetMuted(Channel channel, bool muted) {
+    (channel == Channel::Music ? musicMuted : effectsMuted) = muted;
+}
+
+bool HeadlessGame::NoAudio::IsMuted(Channel channel) const {
+    return channel == Channel::Music ? musicMuted : effectsMuted;
+}
+
+HeadlessGame::HeadlessGame(const Configuration& configuration, std::uint64_t seed, std::string pagesFolder,
+                           double startUnixTime)
+    : configuration(configuration), startUnixTime(startUnixTime), clock(startUnixTime), random(seed),
+      backend(MakeOffBackend()), manager(std::make_unique<SceneManager>()) {
+    GameServices services;
+    services.configuration = &this->configuration;
+    services.store = &store;
+    services.analytics = &analytics;
+    services.clock = &clock;
+    services.random = &random;
+    services.audio = &audio;
+    services.system = &system;
+    services.backend = backend.get();
+    services.ads = &ads;
+    services.pagesFolder = std::move(pagesFolder);
+    RegisterScenes(*manager, services);
+}
+
+HeadlessGame::~HeadlessGame() {
+    if (manager) {
+        manager->Quit();
+        manager.reset();
+    }
+}
+
+bool HeadlessGame::Launch(double patienceSeconds) {
+    manager->LoadScene(kFirstScene);
+    for (long i = std::lround(patienceSeconds / kFrame); i > 0 && !playing(); --i) {
+        Frame();
+    }
+    return playing();
+}
+
+void HeadlessGame::SetClock() { clock.Set(startUnixTime + static_cast<double>(frames) * kFrame); }
+
+void HeadlessGame::Frame() {
+    backend->Poll();
+    manager->Frame(kFrame);
+    if (!manager->isPaused()) {
+        ++playedFrames;
+        StepScrollAreas();
+    }
+    ++frames;
+    SetClock();
+    if (afterFrame && !manager->isPaused() && playing()) {
+        afterFrame();
+    }
+}
+
+void HeadlessGame::StepScrollAreas() {
+    Scene* active = manager->activeScene();
+    if (active == nullptr) {
+        return;
+    }
+    if (lookForScrollAreas || active != scrollAreasOf || !playing()) {
+        scrollAreas.clear();
+        for (ScrollArea* area : active->FindObjectsOfType<ScrollArea>()) {
+            scrollAreas.emplace_back(area);
+        }
+        scrollAreasOf = active;
+        lookForScrollAreas = false;
+    }
+    for (const WeakRef<ScrollArea>& ref : scrollAreas) {
+        if (ScrollArea* area = ref.Get(); area != nullptr && area->node()->activeInHierarchy()) {
+            area->Step(kFrame);
+        }
+    }
+}
+
+void HeadlessGame::Run(double seconds) {
+    for (long i = std::lround(seconds / kFrame); i > 0; --i) {
+        Frame();
+    }
+}
+
+void HeadlessGame::Pause(bool paused) {
+    if (paused != manager->isPaused()) {
+        Record(paused ? "pause" : "resume");
+        const double before = Fruit();
+        manager->Pause(paused);
+        Spent(before);
+    }
+}
+
+void HeadlessGame::Away(double seconds) {
+    Pause(true);
+    frames += std::lround(seconds / kFrame);
+    SetClock();
+    Pause(false);
+}
+
+void HeadlessGame::AwayFrameByFrame(double seconds) {
+    Pause(true);
+    Run(seconds);
+    Pause(false);
+}
+
+Scene* HeadlessGame::scene() const { return manager->activeScene(); }
+
+bool HeadlessGame::playing() const {
+    Scene* active = manager->activeScene();
+    if (active == nullptr || active->name() != "Game") {
+        return false;
+    }
+    GameManager* hub = GameManager::TryInstance();
+    return hub != nullptr && hub->HasWorld() && hub->database != nullptr;
+}
+
+Node* HeadlessGame::Find(const std::string& name) const {
+    Scene* active = scene();
+    if (active == nullptr) {
+        return nullptr;
+    }
+    Node* node = active->FindNode(name);
+    std::size_t slash = name.find('/');
+    if (node == nullptr && slash != std::string::npos) {
+        Node* first = active->FindNode(name.substr(0, slash));
+        node = first ? first->FindPath(name.substr(slash + 1)) : nullptr;
+    }
+    return node;
+}
+
+bool HeadlessGame::Shows(const std::string& name) const {
+    Node* node = Find(name);
+    return node != nullptr && node->activeInHierarchy();
+}
+
+Node* HeadlessGame::Tap(const Node& node) {
+    Scene* active = scene();
+    if (active == nullptr) {
+        return nullptr;
+    }
+    Record("tap " + PathOf(node));
+    const double before = Fruit();
+    Node* reached = pointer.Tap(active->root(), HitTester::CentreOf(node), playTime()).node;
+    Spent(before);
+    return reached;
+}
+
+void HeadlessGame::Wheel(float canvasUnits) {
+    if (Scene* active = scene()) {
+        Record("wheel " + std::to_string(static_cast<int>(canvasUnits)));
+        pointer.Wheel(active->root(), Layout::kCentre, canvasUnits);
+    }
+}
+
+bool HeadlessGame::Back() {
+    const double before = Fruit();
+    if (!manager->Back()) {
+        return false;
+    }
+    Spent(before);
+    Record("back");
+    return true;
+}
+
+std::string HeadlessGame::Developer(const std::string& command) {
+    Scene* active = scene();
+    auto* handler = active ? active->FindObjectOfType<ScriptCommandHandler>() : nullptr;
+    if (handler == nullptr) {
+        return "the scene takes no developer command";
+    }
+    Record("dev " + command);
+    return handler->Run(command);
+}
+
+double HeadlessGame::Fruit() const {
+    GameManager* hub = playing() ? GameManager::TryInstance() : nullptr;
+    return hub != nullptr ? hub->database->cash : 0.0;
+}
+
+void HeadlessGame::Spent(double before) {
+    const double now = Fruit();
+    if (now < before) {
+        spentFruit += before - now;
+    }
+}
+
+void HeadlessGame::Record(const std::string& step) {
+    lookForScrollAreas = true;
+    // Six decimals land within the program's tolerance of this very frame, never on its neighbour.
+    char time[32];
+    std::snprintf(time, sizeof time, "%.6f", playTime());
+    std::string text(time);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') {
+        text.pop_back();
+    }
+    scriptLines.push_back(text + " " + step);
+}
+
+std::string HeadlessGame::PathOf(const Node& node) {
+    std::string path;
+    for (const Node* at = &node; at->parent() != nullptr; at = at->parent()) {
+        const Node& parent = *at->parent();
+        int place = 0;
+        int namesakes = 0;
+        for (std::size_t i = 0; i < parent.childCount(); ++i) {
+            if (parent.GetChild(i)->name() == at->name()) {
+                ++namesakes;
+                place = parent.GetChild(i) == at ? namesakes : place;
+            }
+        }
+        std::string step = at->name() + (namesakes > 1 ? "[" + std::to_string(place) + "]" : "");
+        path = path.empty() ? step : step + "/" + path;
+    }
+    return path;
+}
