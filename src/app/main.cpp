@@ -9,6 +9,7 @@
 
 #include "app/AssetFolder.h"
 #include "app/CommandLine.h"
+#include "app/ShiftedClock.h"
 #include "app/SecondStart.h"
 #include "app/StartupProbe.h"
 #include "content/Scenes.h"
@@ -17,6 +18,7 @@
 #include "platform/analytics/FanOutAnalyticsProvider.h"
 #include "platform/analytics/JsonLinesAnalyticsProvider.h"
 #include "platform/art/FigureLibrary.h"
+#include "platform/desktop/DesktopNotifications.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Random.h"
@@ -131,10 +133,14 @@ int main(int argc, char** argv) {
     video->SetIcon((assets / "art" / "real_tree.svg").string());
     std::unique_ptr<AudioPlayer> audio = OpenAudio(*options, assets / "sounds");
     SdlSystemServices system(!options->headless);
-    RealClock clock;
+    RealClock systemClock;
+    ShiftedClock clock(systemClock, options->clockOffset);
     Random random = options->seed ? Random(*options->seed) : Random();
     // Made before the scenes and freed after them: a clip on screen belongs to a scene.
     HouseAdNetwork ads({options->adSeconds, options->adFill});
+    // Reminders are booked with the session's user service manager, to show while the game is closed.
+    ProcessRunner commands;
+    DesktopNotifications notifications(commands);
 
     GameServices services;
     services.configuration = &*configuration;
@@ -142,10 +148,13 @@ int main(int argc, char** argv) {
     services.analytics = &analytics;
     services.clock = &clock;
     services.random = &random;
+    services.seed = options->seed;
     services.audio = audio.get();
     services.system = &system;
     services.backend = backend.get();
     services.ads = &ads;
+    // A headless run is a test or a scripted session: it books nothing on the machine.
+    services.notifications = options->headless ? nullptr : &notifications;
     services.pagesAddress = StartupProbe::IsHttpBackend(options->backend) ? options->backend : "";
     services.pagesFolder = (assets / "pages").string();
 
@@ -175,10 +184,11 @@ int main(int argc, char** argv) {
             probe->Check();
         }
     };
-    // Swipes and the arrow keys turn the pages of the introduction. The game has no page view
-    // (OnboardingController with its PlayerInput) yet; until it has, they are only logged.
-    loop->onSwipe = [](SwipeDirection direction) {
-        Log::Get().debug("Swipe {0}: no page view listens", direction == SwipeDirection::Left ? "left" : "right");
+    // Swipes and the arrow keys turn the pages of the introduction, when it shows.
+    loop->onSwipe = [&scenes](SwipeDirection direction) {
+        if (!scenes.Swipe(direction)) {
+            Log::Get().debug("Swipe {0}: no page view shows", direction == SwipeDirection::Left ? "left" : "right");
+        }
     };
     int code = loop->Run();
     Log::Get().info("Quit after {0:.1f} s of play, {1} frames", loop->playTime(), loop->frameCount());

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -10,9 +11,13 @@
 #include "economy/Enums.h"
 #include "hub/GameManager.h"
 #include "managers/ManagerController.h"
+#include "online/TestingTreeCoin.h"
+#include "platform/engine/InputField.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
 #include "production/KitchenController.h"
 #include "production/ProductionChain.h"
+#include "world/ToucanController.h"
 
 namespace {
 
@@ -142,6 +147,44 @@ std::string Hire(const std::vector<std::string>& words) {
     return {};
 }
 
+// Types the coins into the developers' tree-coin field and submits it, as a developer would.
+std::string AddTreeCoins(const std::vector<std::string>& words) {
+    int coins = 0;
+    if (words.size() != 2 || !Number(words[1], coins) || coins <= 0) {
+        return "tree-coins takes a whole number above 0";
+    }
+    Scene* scene = Scene::Current();
+    TestingTreeCoin* field = scene != nullptr ? scene->FindObjectOfType<TestingTreeCoin>() : nullptr;
+    if (field == nullptr || field->treeCoinField == nullptr) {
+        return "this scene has no tree-coin field";
+    }
+    field->treeCoinField->text = words[1];
+    field->ClickOnSubmitTreeCoin();
+    return {};
+}
+
+// "toucan [basket]": a toucan across the tree now, carrying a basket when asked.
+std::string SendToucan(const std::vector<std::string>& words) {
+    bool basket = words.size() == 2 && words[1] == "basket";
+    if (words.size() > 2 || (words.size() == 2 && !basket)) {
+        return "toucan takes nothing or \"basket\"";
+    }
+    if (!GameManager::Instance().IsAllowToFlyToucan()) {
+        return "toucans fly from the third branch on";
+    }
+    Scene* scene = Scene::Current();
+    ToucanController* toucans = scene != nullptr ? scene->FindObjectOfType<ToucanController>() : nullptr;
+    if (toucans == nullptr) {
+        return "this scene has no toucans";
+    }
+    if (basket && toucans->catchToucanWithBasket) {
+        return "a basket has been caught in this run already";
+    }
+    return toucans->GenerateToucan(basket ? std::optional<bool>(true) : std::nullopt) != nullptr
+               ? std::string()
+               : "the toucan could not be made";
+}
+
 }  // namespace
 
 std::string DeveloperCommands::Run(const std::string& command) {
@@ -160,6 +203,12 @@ std::string DeveloperCommands::Run(const std::string& command) {
     }
     if (words[0] == "hire") {
         return Hire(words);
+    }
+    if (words[0] == "tree-coins") {
+        return AddTreeCoins(words);
+    }
+    if (words[0] == "toucan") {
+        return SendToucan(words);
     }
     return "unknown command \"" + words[0] + "\"";
 }

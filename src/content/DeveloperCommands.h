@@ -9,6 +9,7 @@
 //   add-branch [count]                          adds branches on top of the tree
 //   add-fruit <amount>, add-crystals <count>    adds money
 //   hire kitchen <floor>|lift|silo [rank] [skill]  seats a new fairy (rank and skill as numbers)
+//   tree-coins <count>                          adds tree coins through the developers' field
 class DeveloperCommands : public ScriptCommandHandler {
 public:
     std::string Run(const std::string& command) override;

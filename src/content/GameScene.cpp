@@ -3,10 +3,14 @@
 #include "content/AdClipView.h"
 #include "content/DeveloperCommands.h"
 #include "content/GameSceneParts.h"
+#include "content/OnlineServices.h"
 #include "hub/DataManager.h"
 #include "hub/GameManager.h"
 #include "online/AdController.h"
 #include "rewards/ObjectPool.h"
+#include "economy/Database.h"
+#include "rewards/OfflinePopup.h"
+#include "rewards/Inventory.h"
 #include "economy/GameProcess.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Scene.h"
@@ -15,8 +19,16 @@
 #include "shell/Notification.h"
 #include "shell/SoundManager.h"
 #include "shell/Tracking.h"
+#include "online/DatabaseController.h"
+#include "online/DynamiclinkController.h"
+#include "online/LocalNotificationController.h"
+#include "world/BadgeController.h"
 #include "world/BarrierController.h"
 #include "world/BranchMilestone.h"
+#include "world/DailyFreeSpin.h"
+#include "world/SpinWheelScreenController.h"
+#include "world/ToucanController.h"
+#include "world/TreeController.h"
 
 namespace {
 
@@ -45,7 +57,80 @@ void WireHub(GameManager& hub, const GameSceneServices& parts) {
     hub.onKitchenUnlock.Subscribe([chain](int floor) { chain->AddKitchen(floor); });
     hub.onManagerStepDue.Subscribe([chain] { chain->ShowManagerStep(); });
     hub.onBranchCountChange.Subscribe([milestones](int count) { milestones->HandleBranchMilestone(count); });
+    hub.onKitchenUnlock.Subscribe([milestones](int floor) { milestones->PayMilestone(floor + 1); });
+    hub.onStart.Subscribe([milestones] { milestones->OfferPendingReward(); });
     hub.managedThroughput = [chain] { return chain->ManagedThroughput(); };
+    BadgeController* badges = parts.badges;
+    hub.onStart.Subscribe([badges] { badges->CheckTreeBadgeAtStart(); });
+    hub.onTotalReferalChange.Subscribe([badges](int total) { badges->CheckReferralBadge(total); });
+}
+
+// The events that earn badges, and the free spins' reminders. The online services outlive the
+// scene, so they reach the scene's badges, and the reminders, through the instances of the moment.
+void WireBadgesAndReminders(Scene& scene, const GameSceneServices& parts) {
+    BadgeController* badges = parts.badges;
+    auto unlock = [badges](Badge badge) { badges->UnlockBadge(badge); };
+    parts.barrier->unlockBadge = unlock;
+    parts.tree->unlockBadge = unlock;
+    TreeController* tree = parts.tree;
+    badges->updateTree = [tree](float trees) { tree->UpdateTree(trees); };
+    // The tree counter's gains reach the cloud through the controller kept across scenes.
+    tree->updateTreeCount = [](float trees) {
+        if (auto* cloud = DatabaseController::TryInstance()) {
+            cloud->UpdateTreeCount(trees);
+        }
+    };
+    tree->addTreeCount = [](int wholeTrees) {
+        if (auto* cloud = DatabaseController::TryInstance()) {
+            cloud->StartTask(cloud->AddTreeCount(wholeTrees));
+        }
+    };
+    badges->bragBadge = [](const std::string& name) {
+        if (auto* links = DynamiclinkController::TryInstance()) {
+            links->BragBadge(name);
+        }
+    };
+    if (auto* toucans = scene.FindObjectOfType<ToucanController>()) {
+        toucans->unlockBadge = unlock;
+    }
+    parts.hub->onStart.Subscribe([] {
+        if (auto* cloud = DatabaseController::TryInstance()) {
+            cloud->unlockBadge = [](Badge badge) {
+                if (auto* current = BadgeController::TryInstance()) {
+                    current->UnlockBadge(badge);
+                }
+            };
+        }
+    });
+    if (parts.spin != nullptr) {
+        parts.spin->unlockBadge = unlock;
+        parts.spin->cancelReminder = [](std::int64_t unixTime) {
+            if (auto* reminders = LocalNotificationController::TryInstance()) {
+                reminders->CancelAndroidNotification(unixTime);
+            }
+        };
+    }
+    if (auto* daily = scene.FindObjectOfType<DailyFreeSpin>()) {
+        daily->scheduleReminder = [](std::int64_t unixTime) {
+            if (auto* reminders = LocalNotificationController::TryInstance()) {
+                reminders->ScheduleAndroidNotification(unixTime);
+            }
+        };
+    }
+}
+
+// Boosts won on the wheel wait in the inventory; a collect of the offline earnings opens the wheel
+// while free spins wait.
+void WireRewardsToTheWheel(const GameSceneServices& parts) {
+    SpinWheelScreenController* wheel = parts.spin;
+    Inventory* inventory = parts.inventory;
+    OfflinePopup* offline = parts.offline;
+    if (wheel == nullptr || inventory == nullptr || offline == nullptr) {
+        return;
+    }
+    wheel->addToInventory = [inventory](const Item& item) { inventory->Add(item); };
+    offline->pendingSpins = [wheel] { return wheel->spinCounter(); };
+    offline->openSpinWheel = [wheel] { wheel->OpenScreen(); };
 }
 
 }  // namespace
@@ -64,9 +149,12 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     auto* tracking = Service<Tracking>(scene, "Tracking");
     tracking->analytics = services.analytics;
     tracking->store = services.store;
+    AddOnlineServices(scene, services);
 
     GameSceneServices parts;
     parts.milestones = Service<BranchMilestone>(scene, "BranchMilestone");
+    parts.tree = Service<TreeController>(scene, "TreeController");
+    parts.tree->store = services.store;
     parts.sound = Service<SoundManager>(scene, "SoundManager");
     parts.sound->soundSetting = &data->database.soundSetting;
     parts.sound->audioPlayer = services.audio;
@@ -86,6 +174,7 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     parts.chain = Service<ProductionChain>(scene, "ProductionChain");
     Service<DeveloperCommands>(scene, "DeveloperCommands");
     parts.barrier = Service<BarrierController>(scene, "BarrierController");
+    parts.badges = Service<BadgeController>(scene, "BadgeController");
     WireHub(*parts.hub, parts);
 
     Node& root = scene.root();
@@ -99,6 +188,19 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     BuildFooter(root, parts);
     BuildBoosts(root, *popups, parts);
     BuildFreeRewards(root, *popups, parts, services);
+    BuildOffline(root, *popups, parts, services);
+    BuildInventory(root, *popups, parts);
+    BuildShare(root, *popups, parts, services);
+    BuildLeaderboard(root, *popups, parts, services);
+    BuildSpin(root, *popups, parts, services);
+    BuildFreeSpins(root, *popups, parts, services);
+    // The wheel's tree coins count on the player's tree like every tree reward.
+    TreeController* treeCounter = parts.tree;
+    parts.spin->updateTree = [treeCounter](float trees) { treeCounter->UpdateTree(trees); };
+    WireRewardsToTheWheel(parts);
+    BuildTreeRewards(*popups, parts, services);
+    BuildBadges(root, *popups, parts, services);
+    WireBadgesAndReminders(scene, parts);
     BuildHiring(root, *popups, parts);
     BuildUpgrades(root, *popups, parts);
     BuildAdClip(root, services.ads);

@@ -26,6 +26,7 @@
 #include "platform/engine/Template.h"
 #include "platform/engine/Text.h"
 #include "shell/InfoScreenCotroller.h"
+#include "world/OnboardingController.h"
 #include "shell/Notification.h"
 #include "shell/PageViewer.h"
 #include "shell/PopupController.h"
@@ -124,13 +125,18 @@ SettingPopup* BuildSettings(Node& canvas, SoundManager& sound, const GameService
     Node& panel = *dialog.panel;
     SwitchRow music = Switch(panel, "Music", "icons/music");
     SwitchRow effects = Switch(panel, "Sound", "icons/sound");
-    Button* signIn = ViewKit::PushButton(panel, "SignInButton", "ui/button_blue", kWideButton, "Sign In");
+    // Side by side, so that the settings keep their height.
+    constexpr Vec2 kHalfButton{390.0f, 112.0f};
+    Button* signIn = ViewKit::PushButton(panel, "SignInButton", "ui/button_blue", kHalfButton, "Sign In");
+    // Opens the introduction's pages again; wired once they exist.
+    Button* help = ViewKit::PushButton(panel, "HelpButton", "ui/button_green", kHalfButton, "How to Play");
     Button* privacy =
         ViewKit::PushButton(panel, "PrivacyButton", "ui/button_grey", kLinkButton, "Privacy Policy", 38.0f);
     Button* terms = ViewKit::PushButton(panel, "TermsButton", "ui/button_grey", kLinkButton, "Terms of Use", 38.0f);
     Text* version = Body(panel, "Version", "Quillfern 0.1 - every tree counts", {700.0f, 50.0f}, 30.0f);
     Arrange(dialog, kScreenWidth,
-            {music.row, effects.row, LayoutBox::Gap(kGroupGap), LayoutBox::Of(signIn), LayoutBox::Of(privacy),
+            {music.row, effects.row, LayoutBox::Gap(kGroupGap),
+             LayoutBox::Row(kItemGap, {LayoutBox::Of(signIn), LayoutBox::Of(help)}), LayoutBox::Of(privacy),
              LayoutBox::Of(terms), LayoutBox::Gap(kGroupGap), LayoutBox::Of(version)});
 
     auto* settings = panel.parent()->AddComponent<SettingPopup>();
@@ -206,6 +212,9 @@ InfoScreenCotroller* BuildInfo(Node& canvas, GameManager& hub, const GameService
     Button* visit = ViewKit::PushButton(panel, "VisitUsButton", "ui/button_blue", kWideButton, "Visit Us");
     Button* partner =
         ViewKit::PushButton(panel, "TreePartnerButton", "ui/button_green", kWideButton, "Our Tree Partner");
+    // Opens the leaderboard, whose builder wires it.
+    Button* leaderboard =
+        ViewKit::PushButton(panel, "LeaderboardButton", "ui/button_orange", kWideButton, "Leaderboard");
     // The video and the tree that stands in for it share one place; the play button waits at the
     // tree's foot, on its right.
     LayoutBox picture = LayoutBox::Overlay(
@@ -214,7 +223,7 @@ InfoScreenCotroller* BuildInfo(Node& canvas, GameManager& hub, const GameService
                                LayoutBox::Of(play).Align(Edge::Bottom)})});
     Arrange(dialog, kScreenWidth,
             {picture, LayoutBox::Of(hub.infoScreenTreeCountText).FillWidth(), LayoutBox::Of(about),
-             LayoutBox::Of(visit), LayoutBox::Of(partner)});
+             LayoutBox::Of(visit), LayoutBox::Of(partner), LayoutBox::Of(leaderboard)});
 
     visit->onClick.Subscribe([info] { info->ClickOnVisitUs(); });
     partner->onClick.Subscribe([info] { info->ClickOnOneTreePlanted(); });
@@ -310,24 +319,6 @@ PageViewer* BuildPages(Node& canvas, const GameServices& services) {
     return viewer;
 }
 
-// The milestone popup's view; its behaviour joins with the tree counter.
-Node* BuildMilestone(Node& canvas) {
-    DialogView dialog = Dialog(canvas, "MileStonePopup", "Milestone!", Closing::ByAnswerOnly);
-    Node& panel = *dialog.panel;
-    Image* flag = ViewKit::Sprite(panel, "Flag", "milestone_flag", {150.0f, 200.0f});
-    Image* coin = ViewKit::Sprite(panel, "Coin", "tree_coin", {90.0f, 90.0f});
-    Text* coins = ViewKit::Label(panel, "TreeCoin", "0", {200.0f, 80.0f}, 56.0f, Palette::kBark, TextAlignment::Left);
-    Button* okay = ViewKit::PushButton(panel, "OkayButton", "ui/button_green", {360.0f, 112.0f}, "OK");
-    Arrange(dialog, kDialogWidth,
-            {LayoutBox::Of(flag), LayoutBox::Row(kItemGap, {LayoutBox::Of(coin), LayoutBox::Of(coins)}),
-             LayoutBox::Of(okay)});
-    Node* whole = panel.parent();
-    auto close = [whole] { whole->SetActive(false); };
-    okay->onClick.Subscribe(close);
-    ClosedBy(dialog, close);
-    return whole;
-}
-
 }  // namespace
 
 Node* BuildPopups(Node& root, GameSceneServices& scene, const GameServices& services) {
@@ -335,15 +326,25 @@ Node* BuildPopups(Node& root, GameSceneServices& scene, const GameServices& serv
     BuildConfirm(*canvas, *scene.notification);
     scene.settings = BuildSettings(*canvas, *scene.sound, services);
     scene.settings->signinPopup = BuildSignIn(*canvas);
+    BuildSignInForm(*canvas, *scene.settings);
     scene.info = BuildInfo(*canvas, *scene.hub, services);
     // Over the screens that open its pages.
     PageViewer* pages = BuildPages(*canvas, services);
     scene.settings->pages = pages;
     scene.info->pages = pages;
-    scene.hub->mileStonePopup = BuildMilestone(*canvas);
     Node* onboarding = ViewKit::Group(*canvas, "OnBoardingScreen", {}, Layout::kScreen, ViewKit::kCentre);
     onboarding->SetActive(false);
     scene.hub->OnBoardingScreen = onboarding;
+    OnboardingController* pagesOfHelp = BuildOnboarding(*onboarding, *scene.info->node());
+    SettingPopup* settings = scene.settings;
+    Node* helpNode = settings->popup->Find("HelpButton");
+    if (Button* help = helpNode != nullptr ? helpNode->GetComponent<Button>() : nullptr) {
+        help->onClick.Subscribe([settings, pagesOfHelp] {
+            settings->Show(false);
+            pagesOfHelp->ScreenClass = "HelpOnboarding";
+            pagesOfHelp->node()->SetActive(true);
+        });
+    }
     // Over every dialog: a warning may follow a dialog's answer.
     BuildWarning(*canvas, *scene.notification);
     scene.hub->honeyCrystal = Template([](Node& parent) {

@@ -128,7 +128,6 @@ void GameManager::RequiredFields(Wiring& wiring) const {
         .Need("honeyCrystal", static_cast<bool>(honeyCrystal))
         .Need("crystalLayer", crystalLayer)
         .Need("crystalTarget", crystalTarget)
-        .Need("mileStonePopup", mileStonePopup)
         .Need("ShareButton", ShareButton)
         .Need("SpinButton", SpinButton)
         .Need("MapButton", MapButton)
@@ -395,6 +394,7 @@ void GameManager::SetTotalReferal(int value) {
     if (store != nullptr) {
         store->SetInt(kTotalReferalKey, value);
     }
+    onTotalReferalChange.Invoke(value);
 }
 
 void GameManager::ActivateMap() { SetShown(MapButton, true); }

@@ -45,7 +45,6 @@ public:
     // Where they land: the icon of the header's crystal counter.
     Node* crystalTarget = nullptr;
     std::vector<Node*> crystalRewards;
-    Node* mileStonePopup = nullptr;
     Node* ShareButton = nullptr;
     Node* SpinButton = nullptr;
     Node* MapButton = nullptr;
@@ -75,6 +74,8 @@ public:
     Event<int> onBranchCountChange;
     // Raised when the player can afford the first fairy and the guided step that hires it is due.
     Event<> onManagerStepDue;
+    // Raised with the referral tally each time it is set.
+    Event<int> onTotalReferalChange;
 
     void Awake() override;
     // Shows the saved world once every object of the scene exists.

@@ -43,6 +43,9 @@ GameHarness::GameHarness(std::string pagesAddress, AdNetwork* adNetwork)
     : configuration(LoadTuning()), pagesAddress(std::move(pagesAddress)), adNetwork(adNetwork) {
     // The time service tells the harness's own time, as a server set right would.
     backend.time.clock = &clock;
+    // A player past the introduction's pages, which cover the tree at the very first start; a test
+    // of the first start sets the key back to 0.
+    store.SetInt("OnBoardingScreen", 1);
     Launch();
 }
 
@@ -65,8 +68,9 @@ void GameHarness::Launch() {
     services.random = &random;
     services.audio = audio.get();
     services.system = &system;
-    services.backend = &backend;
+    services.backend = polled != nullptr ? polled : &backend;
     services.ads = adNetwork != nullptr ? adNetwork : &ads;
+    services.notifications = &notifications;
     services.pagesAddress = pagesAddress;
     services.pagesFolder = std::string(QF_SOURCE_DIR) + "/assets/pages";
     RegisterScenes(*manager, services);
@@ -87,7 +91,7 @@ const std::string& GameHarness::sceneName() {
 }
 
 void GameHarness::Frame() {
-    backend.Poll();
+    (polled != nullptr ? *polled : static_cast<Backend&>(backend)).Poll();
     manager->Frame(kFrame);
     // As the window's loop does: the shown scroll areas settle what the game wrote and glide on.
     if (Scene* active = manager->activeScene()) {
@@ -125,6 +129,13 @@ void GameHarness::SeedSave(const std::function<void(Database&)>& edit) {
 }
 
 void GameHarness::Restart() {
+    manager->Quit();
+    manager.reset();
+    Launch();
+}
+
+void GameHarness::UseBackend(Backend& other) {
+    polled = &other;
     manager->Quit();
     manager.reset();
     Launch();
@@ -176,6 +187,17 @@ void GameHarness::Wheel(Vec2 canvasPoint, float canvasUnits) {
 }
 
 bool GameHarness::Back() { return manager->Back(); }
+
+bool GameHarness::Swipe(Vec2 from, Vec2 to, double seconds) {
+    bool taken = false;
+    pointer.onSwipe = [this, &taken](SwipeDirection direction) { taken = manager->Swipe(direction); };
+    pointer.Press(scene().root(), from, scene().time());
+    Run(seconds);
+    pointer.Move(scene().root(), to, scene().time());
+    pointer.Release(scene().root(), to, scene().time());
+    pointer.onSwipe = nullptr;
+    return taken;
+}
 
 std::vector<AnalyticsEvent> GameHarness::Events(const std::string& name) const {
     std::vector<AnalyticsEvent> found;

@@ -17,6 +17,7 @@
 #include "platform/fake/FakeBackend.h"
 #include "platform/fake/RecordingAudioPlayer.h"
 #include "platform/fake/ScriptedAdNetwork.h"
+#include "platform/fake/RecordingLocalNotifications.h"
 #include "platform/fake/RecordingSystemServices.h"
 #include "platform/store/MemoryPreferenceStore.h"
 
@@ -44,9 +45,12 @@ public:
     FakeBackend backend;
     // Has a video ready unless a test says otherwise; a shown video ends when the test says how.
     ScriptedAdNetwork ads;
+    // The reminders booked ahead, kept across Restart as the device keeps them.
+    RecordingLocalNotifications notifications;
 
     // pagesAddress: the server the game plays against, whose pages it opens; empty for none.
     // adNetwork: another network than the scripted one, which must outlive the harness.
+    // The store holds "OnBoardingScreen" = 1: the introduction's pages were seen at an earlier start.
     explicit GameHarness(std::string pagesAddress = "", AdNetwork* adNetwork = nullptr);
     ~GameHarness();
 
@@ -66,6 +70,9 @@ public:
     void SeedSave(const std::function<void(Database&)>& edit);
     // Quits (which saves), then launches again on the same store with a new audio device.
     void Restart();
+    // Plays against another backend from the next start on (polled once per frame instead of the
+    // fake one); it must outlive the harness or the next UseBackend.
+    void UseBackend(Backend& other);
 
     // The node of that name in the active scene, or of a path that starts at the first node so
     // named ("ConfirmPopup/Panel/CloseButton"); fails the test when there is none.
@@ -85,6 +92,9 @@ public:
     // The Back key (Esc on a desktop) as the window's loop hands it on; true when something
     // answered it.
     bool Back();
+    // A finger put down at one canvas point and lifted at another `seconds` of play later, the
+    // frames in between run; true when the router saw a swipe and a shown page view took it.
+    bool Swipe(Vec2 from, Vec2 to, double seconds);
 
     // The events reported so far with that name, in order.
     std::vector<AnalyticsEvent> Events(const std::string& name) const;
@@ -102,5 +112,6 @@ private:
     // wire fails the test that built the scene.
     LogCapture log;
     std::unique_ptr<SceneManager> manager;
+    Backend* polled = nullptr;
     PointerRouter pointer;
 };

@@ -13,6 +13,10 @@
 #include "content/LayoutBox.h"
 #include "hub/DataManager.h"
 #include "hub/GameManager.h"
+#include "online/AuthController.h"
+#include "online/LeaderboardController.h"
+#include "online/Rating.h"
+#include "online/ShareScreenController.h"
 #include "platform/engine/CanvasRect.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/Node.h"
@@ -26,9 +30,15 @@
 #include "content/Layout.h"
 #include "platform/engine/ScrollArea.h"
 #include "production/ProductionChain.h"
+#include "rewards/Inventory.h"
+#include "rewards/OfflinePopup.h"
 #include "upgrades/ElevatorPopup.h"
 #include "upgrades/KitchenPopup.h"
 #include "upgrades/RestaurantPopup.h"
+#include "world/BadgeController.h"
+#include "world/BigPrizePopup.h"
+#include "world/FreeSpinScreenController.h"
+#include "world/SpinWheelScreenController.h"
 
 namespace {
 
@@ -102,6 +112,23 @@ void ShowBarrierAt(GameHarness& game, int branches, BarrierState state) {
         std::clamp((middle - view.size().y * 0.5f) / travel, 0.0f, 1.0f);
 }
 
+// The leaderboard full of long names and large counts, with the player's rename panel when asked.
+void OpenLeaderboard(GameHarness& game, bool renaming) {
+    const char* names[] = {"Bartholomew Fernwood-Ashgrove", "Guinevere Oakenshield", "Maximilian Birchbark",
+                           "Wilhelmina Cedarholt", "Ophelia Willowmere"};
+    for (int i = 0; i < 5; ++i) {
+        game.backend.database.Write("users/u" + std::to_string(i),
+                                    {{"name", names[i]}, {"totaltrees", 98765.43 - i * 1000.0}});
+    }
+    game.store.SetFloat("TreeCount", 98765.43f);
+    AuthController::Instance().User = BackendUser{"u0", names[0], false};
+    auto* board = game.scene().FindObjectOfType<LeaderboardController>();
+    board->ShowLeaderboard();
+    if (renaming) {
+        board->ClickOnEditUsername();
+    }
+}
+
 // A window the game may be played in.
 struct Window {
     const char* name;
@@ -173,10 +200,16 @@ TEST_F(DialogLayoutTest, EveryDialogKeepsItsPartsAndTextsInsideItsPanelInEveryWi
              ASSERT_TRUE(game.Tap("SettingsButton"));
              ASSERT_TRUE(game.Tap("SignInButton"));
          }},
+        {"account form", "SignInForm/Panel",
+         [](GameHarness& game) {
+             ASSERT_TRUE(game.Tap("SettingsButton"));
+             ASSERT_TRUE(game.Tap("SignInButton"));
+             ASSERT_TRUE(game.Tap("SignInPopup/Panel/Button0"));
+         }},
         {"information", "InfoScreen/Panel", [](GameHarness& game) { ASSERT_TRUE(game.Tap("InfoButton")); }},
         {"milestone", "MileStonePopup/Panel",
          [](GameHarness& game) {
-             GameManager::Instance().mileStonePopup->SetActive(true);
+             game.Find("MileStonePopup").SetActive(true);
              game.TextOf("MileStonePopup/Panel/TreeCoin").text = "1,250";
          }},
         {"warning", "WarningPopup",
@@ -184,6 +217,27 @@ TEST_F(DialogLayoutTest, EveryDialogKeepsItsPartsAndTextsInsideItsPanelInEveryWi
         {"longest warning", "WarningPopup",
          [](GameHarness&) { Notification::Instance().Warning(DataManager::kUnreadableSaveLeft); }},
         {"boosts", "BoostPopup/Panel", [](GameHarness& game) { ASSERT_TRUE(game.Tap("BoostButton")); }},
+        {"offline earnings", "OfflinePopup/Panel",
+         [](GameHarness& game) {
+             GameManager::Instance().World().idleCash = 123456789012.0;
+             game.clock.Advance(7200.0);
+             OfflinePopup::Instance().Show();
+         }},
+        {"stored boosts", "InventoryPopup/Panel",
+         [](GameHarness& game) {
+             Item longest;
+             longest.effective = 10;
+             longest.duration = 86399;
+             longest.itemCount = 999;
+             Inventory::Instance().Add(longest);
+             ASSERT_TRUE(game.Tap("BoostButton"));
+             ASSERT_TRUE(game.Tap("BoostPopup/Panel/InventoryButton"));
+         }},
+        {"no stored boost", "InventoryPopup/Panel",
+         [](GameHarness& game) {
+             ASSERT_TRUE(game.Tap("BoostButton"));
+             ASSERT_TRUE(game.Tap("BoostPopup/Panel/InventoryButton"));
+         }},
         {"free crystals", "FreeCrystalPopup/Panel",
          [](GameHarness& game) { ASSERT_TRUE(game.Tap("HoneyCrystalsCounter")); }},
         {"empty fairy list", "ManagerPopup/Panel",
@@ -230,6 +284,15 @@ TEST_F(DialogLayoutTest, EveryDialogKeepsItsPartsAndTextsInsideItsPanelInEveryWi
              ASSERT_TRUE(ProductionChain::Instance().PlaceFairy(hub.AddProfile(fairy)));
              ASSERT_TRUE(game.Tap("OverviewButton"));
          }},
+        {"share", "SharePopup/Panel",
+         [](GameHarness& game) {
+             game.store.SetFloat("TreeCount", 12345.67f);
+             game.scene().FindObjectOfType<ShareScreenController>()->ShowPopup();
+         }},
+        {"rate us", "RateUsPopup/Panel",
+         [](GameHarness& game) { game.scene().FindObjectOfType<Rating>()->Show(true); }},
+        {"leaderboard", "LeaderboardPopup/Panel", [](GameHarness& game) { OpenLeaderboard(game, false); }},
+        {"leaderboard name", "LeaderboardPopup/Panel", [](GameHarness& game) { OpenLeaderboard(game, true); }},
         {"sloth", "Barrier/BarrierEnabled/SlothButtons",
          [](GameHarness& game) { ShowBarrierAt(game, 24, BarrierState::Locked); }},
         {"clouds", "Barrier/BarrierDisable/LockedContent",
@@ -238,6 +301,30 @@ TEST_F(DialogLayoutTest, EveryDialogKeepsItsPartsAndTextsInsideItsPanelInEveryWi
          [](GameHarness& game) { ShowBarrierAt(game, 25, BarrierState::Process); }},
         {"cleared clouds", "Barrier/BarrierDisable/ClearedContent",
          [](GameHarness& game) { ShowBarrierAt(game, 25, BarrierState::Unlocked); }},
+        {"badge board", "BadgeBoard/Panel",
+         [](GameHarness& game) {
+             game.store.SetInt("Badge2", 1);
+             BadgeController::Instance().OpenBadgeBoard();
+         }},
+        {"badge announcement", "BadgeScreen/Panel",
+         [](GameHarness&) { BadgeController::Instance().UnlockBadge(Badge::SlothMotivator); }},
+        {"spin wheel", "SpinWheelScreen/Panel",
+         [](GameHarness& game) {
+             game.store.SetInt(SpinWheelScreenController::kTotalSpinKey, 9999);
+             SpinWheelScreenController::Instance().OpenScreen();
+         }},
+        {"spin prize", "BigPrizePopup/Panel",
+         [](GameHarness& game) {
+             auto* prize = game.scene().FindObjectOfType<BigPrizePopup>();
+             prize->SetRewardText("1250 Honey Crystals");
+             prize->Show(BigPrizePopup::kBoostX10Picture, true);
+         }},
+        {"free spin offer", "FreeSpinScreen/Panel",
+         [](GameHarness& game) {
+             auto* offer = game.scene().FindObjectOfType<FreeSpinScreenController>();
+             offer->Show();
+             offer->SetTotalToucan(4);
+         }},
     };
     for (const Window& window : windows) {
         SCOPED_TRACE(window.name);

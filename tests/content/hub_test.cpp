@@ -81,6 +81,7 @@ protected:
 };
 
 TEST_F(HubTest, ANewGameHasNoBranchButTheSlothAndNoIdleIncome) {
+    game.store.SetInt("OnBoardingScreen", 0);
     game.StartGame();
     EXPECT_TRUE(BranchViews().empty());
     EXPECT_TRUE(game.Shows("BarrierEnabled/Sloth"));

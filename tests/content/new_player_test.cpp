@@ -401,6 +401,8 @@ TEST(NewPlayer, TheShippedTuningPacesTheFirstTwentyMinutes) {
     player.Play(20.0 * 60.0);
     if (record != nullptr) {
         std::ofstream out(record);
+        // The program starts on a fresh data folder, whose first start shows the introduction's pages.
+        out << "7.5 tap Popup Canvas/OnBoardingScreen/SkipButton\n";
         for (const std::string& line : player.script) {
             out << line << "\n";
         }

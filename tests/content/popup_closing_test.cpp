@@ -6,6 +6,9 @@
 
 #include "GameHarness.h"
 #include "hub/GameManager.h"
+#include "online/LeaderboardController.h"
+#include "online/Rating.h"
+#include "online/ShareScreenController.h"
 #include "platform/engine/CanvasRect.h"
 #include "platform/engine/Node.h"
 #include "shell/Notification.h"
@@ -72,7 +75,18 @@ protected:
         const Report closedInfo{"ClosePopup", "screen_name", "InfoScreenPopup"};
         const Report closedQuestion{"ClosePopup", "screen_name", "ConfirmHoneyCrystalSpentPopup"};
         const Report answeredNo{"ConfirmCrystals", "item_name", "No"};
+        const Report closedShare{"ClosePopup", "screen_name", "SharePopup"};
+        const Report closedRating{"ClosePopup", "screen_name", "RateUsPopup"};
         return {
+            {"SharePopup",
+             [](GameHarness& g) { g.scene().FindObjectOfType<ShareScreenController>()->ShowPopup(); },
+             closedShare, closedShare},
+            {"RateUsPopup", [](GameHarness& g) { g.scene().FindObjectOfType<Rating>()->Show(true); }, closedRating,
+             closedRating},
+            {"LeaderboardPopup",
+             [](GameHarness& g) { g.scene().FindObjectOfType<LeaderboardController>()->ShowLeaderboard(); },
+             {},
+             {}},
             {"SettingsPopup", [](GameHarness& g) { g.Tap("SettingsButton"); }, closedSettings, closedSettings},
             {"InfoScreen", [](GameHarness& g) { g.Tap("InfoButton"); }, closedInfo, closedInfo},
             {"SignInPopup",
@@ -89,7 +103,7 @@ protected:
              },
              {},
              {}},
-            {"MileStonePopup", [](GameHarness&) { GameManager::Instance().mileStonePopup->SetActive(true); }, {}, {}},
+            {"MileStonePopup", [](GameHarness& g) { g.Find("MileStonePopup").SetActive(true); }, {}, {}},
             {"ConfirmPopup",
              [](GameHarness&) { Notification::Instance().Confirm([] { ADD_FAILURE() << "no was taken as yes"; }, "Spend?"); },
              closedQuestion, answeredNo},

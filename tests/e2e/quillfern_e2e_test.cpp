@@ -149,8 +149,10 @@ public:
 
 TEST_F(QuillfernRun, DrawsTheMainScreenAndSavesTheGameOnQuit) {
     std::filesystem::path shot = folder / "main.png";
+    // A first start: the introduction's pages are left at once for the main screen.
+    std::ofstream(folder / "past-pages.txt") << "7.5 back\n";
     ProgramRun run = Quillfern({"--headless", "--data-dir", (folder / "data").string(), "--screenshot", shot.string(),
-                                "--seconds", "9.5"});
+                                "--script", (folder / "past-pages.txt").string(), "--seconds", "9.5"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("first frame after"), std::string::npos) << run.output;
     EXPECT_NE(run.output.find("Assets from " + ExpectedAssets().string() + "\n"), std::string::npos) << run.output;
@@ -175,11 +177,12 @@ TEST_F(QuillfernRun, DrawsTheMainScreenAndSavesTheGameOnQuit) {
 }
 
 TEST_F(QuillfernRun, AScriptedTapOpensTheSettings) {
-    std::ofstream(folder / "session.txt") << "# open the settings once the main screen is up\n9.5 tap SettingsButton\n";
+    std::ofstream(folder / "session.txt") << "# past the introduction, then the settings, once the main screen is up\n"
+                                             "9.2 tap Popup Canvas/OnBoardingScreen/SkipButton\n9.5 tap SettingsButton\n";
     ProgramRun run = Quillfern({"--headless", "--backend", "off", "--data-dir", (folder / "data").string(), "--script",
                                 (folder / "session.txt").string(), "--seconds", "10"});
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("Script line 2: tap \"SettingsButton\""), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Script line 3: tap \"SettingsButton\""), std::string::npos) << run.output;
     std::ifstream events(folder / "data" / "analytics.jsonl");
     std::string line;
     bool shown = false;
@@ -273,6 +276,46 @@ TEST_F(QuillfernRun, TheNewPlayerDemoGrowsFiveBranchesAndStartsTheFirstClearing)
     EXPECT_EQ(reloaded.barrier.state, BarrierState::Process);
     EXPECT_LE(reloaded.barrier.unlockRemaining, world.barrier.unlockRemaining);
     EXPECT_GE(loaded->cash, played->cash) << "nothing was lost on loading";
+}
+
+// A new player's first visit: the introduction's pages, the six guided steps, a spin, a toucan's
+// basket and its free spin, a badge confirmed; quit, and two hours later the tree's earnings of the
+// absence are offered.
+TEST_F(QuillfernRun, TheFirstTimeDemoLeadsThroughTheIntroductionTheStepsAndTheRewards) {
+    std::filesystem::path demo = std::filesystem::path(QF_SOURCE_DIR) / "demos" / "first-time.txt";
+    const std::string data = (folder / "data").string();
+    ProgramRun run = Quillfern({"--headless", "--backend", "off", "--seed", "7", "--data-dir", data, "--script",
+                                demo.string(), "--seconds", "150"});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(run.output.find("no active node"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(" reaches \""), std::string::npos) << "every tap reached what it named\n" << run.output;
+
+    std::ifstream events(folder / "data" / "analytics.jsonl");
+    std::string all((std::istreambuf_iterator<char>(events)), std::istreambuf_iterator<char>());
+    for (const char* page : {"Onboarding0", "Onboarding1", "Onboarding2", "Onboarding3", "Onboarding4"}) {
+        EXPECT_NE(all.find(std::string("\"") + page + "\""), std::string::npos) << page;
+    }
+    EXPECT_NE(all.find("\"FirstOnboarding\""), std::string::npos);
+    for (const char* step : {"Step1", "Step2", "Step3", "Step4", "Step6"}) {
+        EXPECT_NE(all.find(std::string("\"") + step + "\""), std::string::npos) << step;
+    }
+    EXPECT_NE(all.find("Free_Spin_CTA_Claim_No_Ad"), std::string::npos) << "the basket's free spin was claimed";
+
+    std::string error;
+    auto store = SqlitePreferenceStore::Open(folder / "data" / SqlitePreferenceStore::kFileName, &error);
+    ASSERT_TRUE(store) << error;
+    EXPECT_EQ(store->GetInt("CatchToucan", 0), 1);
+    EXPECT_EQ(store->GetInt("totalSpin", 0), 2) << "one paid spin and the free one";
+    EXPECT_EQ(store->GetInt("Badge2", 0), 1) << "the sloth's badge, for the third branch";
+    EXPECT_EQ(store->GetInt("BadgeRedeemed2", 0), 1);
+    EXPECT_GE(store->GetFloat("TreeCount", 0.0f), 0.2f) << "the badge paid its tree coins";
+    store.reset();
+
+    ProgramRun later = Quillfern({"--headless", "--backend", "off", "--data-dir", data, "--clock-offset", "7200",
+                                  "--seconds", "12"},
+                                 "later.log");
+    ASSERT_EQ(later.exitCode, 0) << later.output;
+    EXPECT_NE(later.output.find("Offline earnings offered: "), std::string::npos) << later.output;
 }
 
 TEST_F(QuillfernRun, ABrokenConfigurationFileStopsTheGameWithAMessage) {
