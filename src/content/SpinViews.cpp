@@ -146,7 +146,7 @@ SpinWheelScreenController* BuildSpinScreen(Node& popups, const GameServices& ser
     screen->spinCounterText =
         ViewKit::Label(panel, "SpinCount", "0", {160.0f, 60.0f}, 46.0f, Palette::kLeaf, TextAlignment::Left);
     screen->spinWheel = BuildWheel(panel, *screen, services);
-    Text* info = Body(panel, "SpinInfo", "Every spin wins! A free spin comes each day at noon, and toucans carry more.",
+    Text* info = Body(panel, "SpinInfo", "Every spin wins! Catch a toucan's basket for a free spin.",
                       {760.0f, 110.0f}, 36.0f);
     screen->Info = info->node();
     Button* spin = BuildSpinButton(panel, *screen);
