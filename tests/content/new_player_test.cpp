@@ -362,23 +362,7 @@ private:
     }
 
     // The node's path from the scene's root, with the place among its namesakes where it has any.
-    static std::string PathOf(const Node& node) {
-        std::string path;
-        for (const Node* at = &node; at->parent() != nullptr; at = at->parent()) {
-            const Node& parent = *at->parent();
-            int place = 0;
-            int namesakes = 0;
-            for (std::size_t i = 0; i < parent.childCount(); ++i) {
-                if (parent.GetChild(i)->name() == at->name()) {
-                    ++namesakes;
-                    place = parent.GetChild(i) == at ? namesakes : place;
-                }
-            }
-            std::string step = at->name() + (namesakes > 1 ? "[" + std::to_string(place) + "]" : "");
-            path = path.empty() ? step : step + "/" + path;
-        }
-        return path;
-    }
+    static std::string PathOf(const Node& node) { return node.PathFromRoot(); }
 
     GameHarness& game;
     double clock = 0.0;

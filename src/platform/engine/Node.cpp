@@ -202,6 +202,23 @@ Node* Node::FindPath(std::string_view path) const {
     return const_cast<Node*>(node);
 }
 
+std::string Node::PathFromRoot() const {
+    std::string path;
+    for (const Node* at = this; at->parentNode != nullptr; at = at->parentNode) {
+        int place = 0;
+        int namesakes = 0;
+        for (const auto& sibling : at->parentNode->childNodes) {
+            if (sibling->name() == at->name()) {
+                ++namesakes;
+                place = sibling.get() == at ? namesakes : place;
+            }
+        }
+        std::string step = at->name() + (namesakes > 1 ? "[" + std::to_string(place) + "]" : "");
+        path = path.empty() ? step : step + "/" + path;
+    }
+    return path;
+}
+
 Vec2 Node::position() const {
     return WorldAffine(*this).Apply({});
 }

@@ -69,6 +69,9 @@ public:
     // A path of child names from this node, such as "Panel/Label". A step "Branch[3]" is the third
     // child of that name, for children that share one (counted from 1 in sibling order).
     Node* FindPath(std::string_view path) const;
+    // The path FindPath follows from the scene's root to this node, with a step's place among its
+    // namesakes ("Branch[2]") where siblings share its name; "" for a root.
+    std::string PathFromRoot() const;
 
     Vec2 localPosition() const { return place; }
     void SetLocalPosition(Vec2 position) { place = position; }

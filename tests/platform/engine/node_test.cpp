@@ -97,6 +97,13 @@ TEST_F(NodeTest, FindSearchesDescendantsDepthFirstAndPathsFollowChildren) {
     for (const auto& [path, expected] : paths) {
         EXPECT_EQ(canvas->FindPath(path), expected) << '"' << path << '"';
     }
+    // Each node's path from the root leads back to it, namesakes told apart only where they exist.
+    EXPECT_EQ(secondLabel->PathFromRoot(), "Canvas/Label[2]");
+    EXPECT_EQ(icon->PathFromRoot(), "Canvas/Panel/Icon");
+    for (Node* node : {panelLabel, icon, canvasLabel, secondLabel, bracketed}) {
+        EXPECT_EQ(scene.root().FindPath(node->PathFromRoot()), node) << node->PathFromRoot();
+    }
+    EXPECT_EQ(scene.root().PathFromRoot(), "");
     EXPECT_EQ(scene.FindNode("Icon"), icon);
     EXPECT_EQ(scene.FindNode("Canvas/Label"), canvasLabel);
 }
