@@ -43,3 +43,12 @@ private:
     int exitCode = -1;
     std::filesystem::path logFile;
 };
+
+// A loopback port free now: taken from the system and let go, so that nobody listens on it until a
+// test starts something there.
+int FreeLoopbackPort();
+
+// One HTTP/1.1 request to the loopback port, the connection closed after it; the whole answer,
+// headers and body, or "" when nobody answers.
+std::string LoopbackRequest(int port, const std::string& method, const std::string& path,
+                            const std::string& body = "", const std::string& token = "");

@@ -27,39 +27,10 @@ constexpr double kPatienceSeconds = 60.0;
 // loading bar) is over before the first step at 15 s, and the cloud's answers before the end.
 constexpr const char* kSessionSeconds = "30";
 
-// A port free on the loopback interface now, so that a server can be started on it again later.
-int FreePort() {
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
-
 // One request to the server on the loopback port; the body of the answer.
 std::string Call(int port, const std::string& method, const std::string& path, const std::string& body = "",
                  const std::string& token = "") {
-    int connection = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
-        if (!token.empty()) request += "Authorization: Bearer " + token + "\r\n";
-        request += "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
-        ::send(connection, request.data(), request.size(), 0);
-        char buffer[4096];
-        for (ssize_t got; (got = ::recv(connection, buffer, sizeof buffer, 0)) > 0;) {
-            answer.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(connection);
+    std::string answer = LoopbackRequest(port, method, path, body, token);
     std::size_t split = answer.find("\r\n\r\n");
     return split == std::string::npos ? std::string() : answer.substr(split + 4);
 }
@@ -67,7 +38,7 @@ std::string Call(int port, const std::string& method, const std::string& path, c
 // A quillfern-server on its own SQLite file and data folder, at a port kept across its restarts.
 class World {
 public:
-    explicit World(std::filesystem::path folder) : folder(std::move(folder)), port(FreePort()) {
+    explicit World(std::filesystem::path folder) : folder(std::move(folder)), port(FreeLoopbackPort()) {
         std::filesystem::create_directories(this->folder);
     }
 

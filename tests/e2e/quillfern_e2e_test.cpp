@@ -51,18 +51,6 @@ std::string Bytes(const std::filesystem::path& file) {
     return bytes.str();
 }
 
-// A loopback port nobody listens on: taken from the system, then let go.
-int ClosedPort() {
-    int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(probe);
-    return ntohs(address.sin_port);
-}
 
 // A data folder of its own for each test, removed afterwards.
 class QuillfernRun : public testing::Test {
@@ -397,7 +385,7 @@ TEST_F(QuillfernRun, ASecondStartOnTheSameDataFolderHandsItsLinkToTheRunningGame
 }
 
 TEST_F(QuillfernRun, ABackendThatDoesNotAnswerIsMentionedAtStart) {
-    std::string address = "http://127.0.0.1:" + std::to_string(ClosedPort());
+    std::string address = "http://127.0.0.1:" + std::to_string(FreeLoopbackPort());
     ProgramRun run = Quillfern({"--headless", "--backend", address, "--data-dir", (folder / "data").string(),
                                 "--seconds", "5"});
     EXPECT_EQ(run.exitCode, 0) << run.output;

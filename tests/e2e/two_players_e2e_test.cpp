@@ -30,25 +30,6 @@ constexpr const char* kFirstSteps = "7.5 tap Popup Canvas/OnBoardingScreen/SkipB
 // Seconds of play of each session: sign-in and the loading bar are over long before the first step.
 constexpr const char* kSessionSeconds = "60";
 
-// GET path from the server on the loopback port; the whole answer, headers and body.
-std::string Get(int port, const std::string& path) {
-    int connection = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (::connect(connection, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-        ::send(connection, request.data(), request.size(), 0);
-        char buffer[4096];
-        for (ssize_t got; (got = ::recv(connection, buffer, sizeof buffer, 0)) > 0;) {
-            answer.append(buffer, static_cast<std::size_t>(got));
-        }
-    }
-    ::close(connection);
-    return answer;
-}
 
 // Two players on their own data folders against one quillfern-server with its own SQLite file.
 class TwoPlayers : public testing::Test {
@@ -201,7 +182,7 @@ TEST_F(TwoPlayers, TreesAddUpTheyMeetOnTheLeaderboardAndAReferralPaysBothOnce) {
     EXPECT_EQ(Store("first")->GetInt("TotalReferal"), 1);
 
     // The world total is the whole trees of both, exactly.
-    std::string page = Get(serverPort, "/play");
+    std::string page = LoopbackRequest(serverPort, "GET", "/play");
     EXPECT_NE(page.find("<p id=\"world-total\"><b>5</b>"), std::string::npos) << page;
 }
 
