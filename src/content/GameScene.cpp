@@ -181,6 +181,13 @@ void BuildGameScene(Scene& scene, const GameServices& services) {
     // Made before the buttons that open its screens; moved to the front once the rest is there.
     Node* popups = BuildPopups(root, parts, services);
     GameManager* hub = parts.hub;
+    hub->fetchTotalTreeCount = [](std::function<void()> shown) {
+        if (auto* cloud = DatabaseController::TryInstance()) {
+            cloud->StartTask(cloud->GetTreeCount(std::move(shown)));
+        } else if (shown) {
+            shown();
+        }
+    };
     parts.info->onShown.Subscribe([hub] { hub->UpdateTotalTreeCount(); });
     BuildBackground(root);
     BuildTree(root, parts);

@@ -1,10 +1,6 @@
 #include "hub/GameManager.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <optional>
-
-#include <nlohmann/json.hpp>
 
 #include "economy/Configuration.h"
 #include "economy/Database.h"
@@ -49,28 +45,11 @@ constexpr const char* kTotalReferalKey = "TotalReferal";
 constexpr const char* kTreeCountKey = "TreeCount";
 constexpr const char* kProgressKey = "progress";
 constexpr const char* kTotalTreeCountKey = "totalTreeCount";
-constexpr const char* kWorldTreeCountPath = "Trees/treecount";
 
 void PlaySound(const std::string& clip) {
     if (SoundManager* sound = SoundManager::TryInstance()) {
         sound->Play(clip);
     }
-}
-
-// The world total as the cloud keeps it: a number, or a number written as text.
-std::optional<float> TreeTotal(const nlohmann::json& value) {
-    if (value.is_number()) {
-        return value.get<float>();
-    }
-    if (value.is_string()) {
-        const std::string& text = value.get_ref<const std::string&>();
-        char* end = nullptr;
-        float parsed = std::strtof(text.c_str(), &end);
-        if (!text.empty() && end == text.c_str() + text.size()) {
-            return parsed;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -324,32 +303,18 @@ void GameManager::UpdateTreeText() {
     }
 }
 
-void GameManager::UpdateTotalTreeCount() { StartTask(FetchTotalTreeCount()); }
-
-Task GameManager::FetchTotalTreeCount() {
-    if (backend == nullptr || !backend->Network().HasConnection()) {
+void GameManager::UpdateTotalTreeCount() {
+    if (!fetchTotalTreeCount) {
         ShowTotalTreeCount();
-        co_return;
+        return;
     }
-    PendingPtr<DataSnapshot> request = backend->Database().Get(kWorldTreeCountPath);
-    co_await WaitForAnswer(request);
-    if (!request->ok()) {
-        Log::Get().warn("Failed to register task with {0} ", request->error());
-        co_return;
-    }
-    const nlohmann::json& value = request->value().value;
-    if (value.is_null()) {
-        co_return;
-    }
-    std::optional<float> total = TreeTotal(value);
-    if (!total) {
-        Log::Get().warn("The world tree total {0} is not a number; the cached one stays", value.dump());
-        co_return;
-    }
-    if (store != nullptr) {
-        store->SetFloat(kTotalTreeCountKey, *total);
-    }
-    ShowTotalTreeCount();
+    // The read may outlive this scene: it is run by the cloud's controller, kept across scenes.
+    WeakRef<GameManager> self(this);
+    fetchTotalTreeCount([self] {
+        if (GameManager* hub = self.Get()) {
+            hub->ShowTotalTreeCount();
+        }
+    });
 }
 
 void GameManager::ShowTotalTreeCount() {

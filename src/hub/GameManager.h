@@ -58,6 +58,9 @@ public:
     // The fruit per second the chain sustains by itself, before the idle rate: 0 unless it runs
     // end to end without taps. Wired by the scene builder to the production chain.
     std::function<double()> managedThroughput;
+    // Reads the world total into the store and then runs its argument; wired by the scene builder
+    // to the cloud. Unwired, the total last stored is shown.
+    std::function<void(std::function<void()> shown)> fetchTotalTreeCount;
 
     // DataManager's record, taken at start.
     Database* database = nullptr;
@@ -142,7 +145,6 @@ private:
     void ReportCounter(const char* counterName, const Text* counter);
     void ShowTotalTreeCount();
     Task SetDiamondAnimation(int diamond, int old);
-    Task FetchTotalTreeCount();
 
     // Session ids of the world's fairies, in the order of its list.
     std::vector<int> profileIds;

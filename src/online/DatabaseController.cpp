@@ -1,6 +1,8 @@
 #include "online/DatabaseController.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <memory>
 #include <utility>
 
@@ -33,6 +35,23 @@ bool RefusedForGood(const std::string& error) {
         if (error.rfind(code, 0) == 0) return true;
     }
     return false;
+}
+
+// The world total as the cloud keeps it: a number, or a number written as text.
+std::optional<float> TreeTotal(const nlohmann::json& value) {
+    if (value.is_number()) {
+        float number = value.get<float>();
+        return std::isfinite(number) ? std::optional<float>(number) : std::nullopt;
+    }
+    if (value.is_string()) {
+        const std::string& text = value.get_ref<const std::string&>();
+        char* end = nullptr;
+        float parsed = std::strtof(text.c_str(), &end);
+        if (!text.empty() && end == text.c_str() + text.size() && std::isfinite(parsed)) {
+            return parsed;
+        }
+    }
+    return std::nullopt;
 }
 
 // Ends its flag when the sending task ends, however it ends.
@@ -326,10 +345,12 @@ Task DatabaseController::GetTreeCount(std::function<void()> cb) {
         if (cb) cb();
         co_return;
     }
-    if (database == nullptr) {
+    // The world total is public: it is read before the sign-in has made the database ready.
+    RealtimeDatabase* reader = database != nullptr ? database : (backend != nullptr ? &backend->Database() : nullptr);
+    if (reader == nullptr) {
         co_return;
     }
-    auto request = database->Get(kWorldTotalPath);
+    auto request = reader->Get(kWorldTotalPath);
     co_await WaitForAnswer(request);
     if (!request->ok()) {
         Log::Get().warn("Failed to register task with {0} ", request->error());
@@ -339,12 +360,13 @@ Task DatabaseController::GetTreeCount(std::function<void()> cb) {
     if (value.is_null()) {
         co_return;
     }
-    if (!value.is_number()) {
+    std::optional<float> total = TreeTotal(value);
+    if (!total) {
         Log::Get().warn("The world tree total {0} is not a number; the cached one stays", value.dump());
         co_return;
     }
     if (store != nullptr) {
-        store->SetFloat(kTotalTreeCountKey, static_cast<float>(TruncToInt(value.get<float>())));
+        store->SetFloat(kTotalTreeCountKey, static_cast<float>(TruncToInt(*total)));
     }
     if (cb) cb();
 }
