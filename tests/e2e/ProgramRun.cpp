@@ -146,3 +146,21 @@ std::string LoopbackRequest(int port, const std::string& method, const std::stri
     ::close(connection);
     return answer;
 }
+
+void ScratchFolderTest::SetUp() {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->name()) + "_" + std::to_string(::getpid());
+    // A parameterised test's name holds a '/'.
+    for (char& c : name) {
+        if (c == '/') c = '_';
+    }
+    folder = std::filesystem::temp_directory_path() / (prefix + name);
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+}
+
+void ScratchFolderTest::TearDown() {
+    if (!HasFailure()) {
+        std::filesystem::remove_all(folder);
+    }
+}

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 // One run of a program to its end, its output kept: what a whole-program test starts.
 struct ProgramRun {
     int exitCode = -1;
@@ -52,3 +54,18 @@ int FreeLoopbackPort();
 // headers and body, or "" when nobody answers.
 std::string LoopbackRequest(int port, const std::string& method, const std::string& path,
                             const std::string& body = "", const std::string& token = "");
+
+// A whole-program test with a folder of its own under the system's temporary one, named after the
+// test and this process, made empty before the test and removed after it unless the test failed, so
+// that a failure's logs and data folders stay to be read.
+class ScratchFolderTest : public testing::Test {
+protected:
+    explicit ScratchFolderTest(std::string prefix) : prefix(std::move(prefix)) {}
+    void SetUp() override;
+    void TearDown() override;
+
+    std::filesystem::path folder;
+
+private:
+    std::string prefix;
+};

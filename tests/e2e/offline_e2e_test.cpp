@@ -39,21 +39,16 @@ std::optional<double> Logged(const std::string& output, const std::string& prefi
 }
 
 // The game played in a data folder of its own, quit, and started again later.
-class OfflineRun : public testing::Test {
+class OfflineRun : public ScratchFolderTest {
 protected:
+    OfflineRun() : ScratchFolderTest("qf_offline_e2e_") {}
     void SetUp() override {
         std::string error;
         auto loaded = Configuration::Load((kAssets / "config" / "configuration.json").string(), &error);
         ASSERT_TRUE(loaded) << error;
         configuration = *loaded;
-        folder = std::filesystem::temp_directory_path() / ("qf_offline_e2e_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
+        ScratchFolderTest::SetUp();
         std::filesystem::create_directories(data());
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::filesystem::remove_all(folder);
-        }
     }
 
     std::filesystem::path data() const { return folder / "data"; }
@@ -93,7 +88,6 @@ protected:
     }
 
     Configuration configuration;
-    std::filesystem::path folder;
 };
 
 TEST_F(OfflineRun, TwoHoursLaterTheOfferIsCollectedOnce) {

@@ -78,18 +78,9 @@ private:
     int starts = 0;
 };
 
-class OfflineQueue : public testing::Test {
+class OfflineQueue : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("qf_offline_queue_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        if (!HasFailure()) std::filesystem::remove_all(folder);
-    }
+    OfflineQueue() : ScratchFolderTest("qf_offline_queue_") {}
 
     // One session of the game on the player's data folder against world, the script's steps in it.
     ProgramRun Play(const World& world, const std::string& player, const std::string& name,
@@ -114,7 +105,6 @@ protected:
         return store ? store->GetString("CloudWriteQueue") : std::string();
     }
 
-    std::filesystem::path folder;
 };
 
 // 2.5 trees in the first session, 1.75 more in the second: 4.25 trees, four of them whole.

@@ -53,26 +53,14 @@ std::string Bytes(const std::filesystem::path& file) {
 
 
 // A data folder of its own for each test, removed afterwards.
-class QuillfernRun : public testing::Test {
+class QuillfernRun : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("qf_e2e_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::filesystem::remove_all(folder);
-        }
-    }
+    QuillfernRun() : ScratchFolderTest("qf_e2e_") {}
 
     ProgramRun Quillfern(std::vector<std::string> arguments, const std::string& logName = "output.log") {
         return ProgramRun::Start(Program(), arguments, folder / logName);
     }
 
-    std::filesystem::path folder;
 };
 
 // An RGB picture read from a PNG file.

@@ -76,20 +76,9 @@ std::string StoppedServerUrl() {
     return "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
 }
 
-class StartupRun : public testing::Test {
+class StartupRun : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("qf_startup_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::filesystem::remove_all(folder);
-        }
-    }
+    StartupRun() : ScratchFolderTest("qf_startup_") {}
 
     // The first wall-clock moment since `since` that the playing scene reported itself, read from
     // the game's analytics file while it runs; nothing when it did not within the patience.
@@ -131,7 +120,6 @@ protected:
         return *shown - launched;
     }
 
-    std::filesystem::path folder;
     std::string output;
 };
 

@@ -32,13 +32,11 @@ constexpr const char* kSessionSeconds = "60";
 
 
 // Two players on their own data folders against one quillfern-server with its own SQLite file.
-class TwoPlayers : public testing::Test {
+class TwoPlayers : public ScratchFolderTest {
 protected:
+    TwoPlayers() : ScratchFolderTest("qf_two_players_") {}
     void SetUp() override {
-        const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("qf_two_players_" + std::string(test->name()) + "_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
+        ScratchFolderTest::SetUp();
         std::filesystem::create_directories(folder / "server");
         server.emplace(QF_SERVER,
                        std::vector<std::string>{"--listen", "127.0.0.1:0", "--data-dir", (folder / "server").string(),
@@ -55,9 +53,7 @@ protected:
         if (server) {
             server->Stop();
         }
-        if (!HasFailure()) {
-            std::filesystem::remove_all(folder);
-        }
+        ScratchFolderTest::TearDown();
     }
 
     // One session of a player: the script's steps, with a link when one opened the game.
@@ -111,7 +107,6 @@ protected:
         return rows;
     }
 
-    std::filesystem::path folder;
     std::optional<RunningProgram> server;
     int serverPort = 0;
     std::string address;
@@ -210,19 +205,9 @@ std::vector<std::string> DesktopEntryArguments(const std::string& link) {
     return arguments;
 }
 
-class LinkEntry : public testing::Test {
+class LinkEntry : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() / ("qf_link_entry_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override {
-        if (!HasFailure()) {
-            std::filesystem::remove_all(folder);
-        }
-    }
-    std::filesystem::path folder;
+    LinkEntry() : ScratchFolderTest("qf_link_entry_") {}
 };
 
 TEST_F(LinkEntry, TheDesktopEntryStartsTheGameWithAndWithoutALinkAndTheLinkIsAReferral) {
