@@ -152,6 +152,7 @@ int main(int argc, char** argv) {
     services.audio = audio.get();
     services.system = &system;
     services.backend = backend.get();
+    services.backendOff = options->backend == "off";
     services.ads = &ads;
     // A headless run is a test or a scripted session: it books nothing on the machine.
     services.notifications = options->headless ? nullptr : &notifications;

@@ -32,6 +32,8 @@ struct GameServices {
     SystemServices* system = nullptr;
     // Null plays as a device that never has a network.
     Backend* backend = nullptr;
+    // The operator chose to play with no backend ("off"): its failures are expected, not faults.
+    bool backendOff = false;
     // The rewarded videos; null plays as a network that never has a video ready.
     AdNetwork* ads = nullptr;
     // Notifications booked ahead (the free spin's reminders); null books none.

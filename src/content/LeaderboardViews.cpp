@@ -29,6 +29,9 @@ constexpr float kRowFontSize = 36.0f;
 constexpr Vec2 kLoaderSize{96.0f, 96.0f};
 constexpr Vec2 kSmallLoader{56.0f, 56.0f};
 constexpr float kLoaderDegreesPerSecond = 300.0f;
+constexpr Vec2 kNameField{640.0f, 100.0f};
+// The frame's rounded corner is wider than the sign-in form's plain box.
+constexpr float kNameFieldInset = 30.0f;
 
 // Turns the waiting spinner while it is shown.
 class LoaderTurn : public Controller {
@@ -97,8 +100,11 @@ void NamePanel(Node& panel, LeaderboardController& board) {
     Image* frame = ViewKit::Sprite(*cover, "UsernameFieldParent", "ui/panel", {760.0f, 420.0f});
     Node& parent = *frame->node();
     Text* title = Body(parent, "NameTitle", "Your Name", {560.0f, 70.0f}, 46.0f);
-    Image* fieldBack = ViewKit::Sprite(parent, "UsernameField", "ui/panel_inner", {640.0f, 100.0f});
-    auto* field = fieldBack->node()->AddComponent<InputField>();
+    Image* fieldBack = ViewKit::Sprite(parent, "UsernameFieldBox", "ui/panel_inner", kNameField);
+    // Inside the frame, so that the typed text keeps off its edges.
+    Node* entry = ViewKit::Group(*fieldBack->node(), "UsernameField", {},
+                                 {kNameField.x - 2.0f * kNameFieldInset, kNameField.y}, ViewKit::kCentre);
+    auto* field = entry->AddComponent<InputField>();
     field->placeholder = "Type your name";
     Button* save = ViewKit::PushButton(parent, "SaveNameButton", "ui/button_green", {360.0f, 104.0f}, "Save");
     LayoutBox::Column(kRowSpacing, {LayoutBox::Of(title), LayoutBox::Of(fieldBack), LayoutBox::Of(save)})

@@ -53,6 +53,8 @@ constexpr float kDotY = -700.0f;
 constexpr float kButtonY = -830.0f;
 constexpr Vec2 kPageButton{380.0f, 112.0f};
 constexpr Color kDotUnlit{1.0f, 1.0f, 1.0f, 0.45f};
+// A white disc, tinted by the dot's colour.
+constexpr const char* kDotSprite = "ui/dot";
 
 Node* BuildPage(Node& strip, int index, const PageContent& content, OnboardingController::Animations& speech) {
     Node* page = ViewKit::Group(strip, "Page" + std::to_string(index + 1),
@@ -96,8 +98,8 @@ OnboardingController* BuildOnboarding(Node& screen, Node& infoScreen) {
     for (std::size_t i = 0; i < kPages.size(); ++i) {
         Vec2 place{firstDot + kDotGap * static_cast<float>(i), kDotY};
         std::string number = std::to_string(i + 1);
-        ViewKit::Tint(screen, "Dot" + number, kDotUnlit, place, {24.0f, 24.0f});
-        Image* lit = ViewKit::Tint(screen, "LitDot" + number, Palette::kWhite, place, {32.0f, 32.0f});
+        ViewKit::Sprite(screen, "Dot" + number, kDotSprite, place, {24.0f, 24.0f})->color = kDotUnlit;
+        Image* lit = ViewKit::Sprite(screen, "LitDot" + number, kDotSprite, place, {32.0f, 32.0f});
         onboarding->pagination.push_back(lit->node());
     }
 

@@ -36,12 +36,14 @@ void AddOnlineServices(Scene& scene, const GameServices& services) {
     // In this order, so that each one's first frame sees the ones it reads already checked.
     auto* dependency = holder->AddComponent<BackendDependency>();
     dependency->backend = services.backend;
+    dependency->backendOff = services.backendOff;
 
     auto* auth = holder->AddComponent<AuthController>();
     auth->backend = services.backend;
 
     auto* login = holder->AddComponent<LoginController>();
     login->backend = services.backend;
+    login->backendOff = services.backendOff;
     login->store = services.store;
     login->clock = services.clock;
 

@@ -16,6 +16,11 @@ void BackendDependency::Start() {
 bool BackendDependency::IsReady() const { return ready; }
 
 Task BackendDependency::CheckDependency() {
+    if (backendOff) {
+        Log::Get().info("playing offline: no backend is set");
+        checked = true;
+        co_return;
+    }
     if (backend == nullptr) {
         Log::Get().error("Could not resolve all backend dependencies: {0}", "no backend");
         checked = true;

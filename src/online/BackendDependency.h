@@ -18,6 +18,8 @@ public:
 
     // Wired by the scene builder; without one the check fails and nothing is announced.
     Backend* backend = nullptr;
+    // The operator chose to play with no backend: nothing is checked or announced, and that is no fault.
+    bool backendOff = false;
     // Raised at most once per run, when the check reports the backend usable.
     Event<> OnDependencySuccess;
 

@@ -37,6 +37,10 @@ void LoginController::SetAnonymusLogin(bool anonymous) {
 }
 
 Task LoginController::InitializeLogin() {
+    if (backendOff) {
+        co_await LoadGame();
+        co_return;
+    }
     if (backend == nullptr) {
         Log::Get().warn("Error While Sending: {0}", kNoNetworkError);
         co_await LoadGame();

@@ -32,6 +32,8 @@ public:
 
     // Wired by the scene builder; null plays as a device that never has a network.
     Backend* backend = nullptr;
+    // The operator chose to play with no backend: the start-up asks nothing and warns of nothing.
+    bool backendOff = false;
     PreferenceStore* store = nullptr;
     // The wall clock that holds the probe to its limit even when the network layer does not;
     // without one the network layer's own time-out is trusted.

@@ -1,7 +1,10 @@
 #include "online/Rating.h"
 
+#include "platform/engine/BackHandler.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/TaskWaits.h"
 #include "platform/system/SystemServices.h"
 #include "shell/Tracking.h"
 
@@ -48,7 +51,28 @@ void Rating::Close() { Show(false); }
 void Rating::OnBranchCountChange(int count) {
     bool opened = knownCount >= 0 && knownCount < kRatingBranch && count >= kRatingBranch;
     knownCount = count;
-    if (opened) {
-        Show(true);
+    if (opened && !waiting.IsRunning()) {
+        waiting = StartTask(ShowWhenScreenIsBare());
     }
+}
+
+bool Rating::OtherPopupOpen() const {
+    if (scene() == nullptr) {
+        return false;
+    }
+    for (const BackHandler* handler : scene()->root().GetComponentsInChildren<BackHandler>()) {
+        const Node* shown = handler->node();
+        if (shown != popup && shown->activeInHierarchy() && !shown->isDestroying()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Task Rating::ShowWhenScreenIsBare() {
+    // A popup that the same opening brings up (a milestone's reward) shows first.
+    co_await NextFrame();
+    auto bare = WaitUntil([this] { return !OtherPopupOpen(); });
+    co_await bare;
+    Show(true);
 }

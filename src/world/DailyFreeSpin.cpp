@@ -1,5 +1,6 @@
 #include "world/DailyFreeSpin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -83,16 +84,26 @@ void DailyFreeSpin::ScheduleReminders() {
 }
 
 Task DailyFreeSpin::CheckForReward() {
-    double untilMidday = SecondsUntilMidday();
-    if (untilMidday <= 0.0) {
-        if (isNotificationSet()) {
+    for (;;) {
+        double untilMidday = SecondsUntilMidday();
+        if (untilMidday > 0.0) {
+            double noon = clock->UnixTime() + untilMidday;
+            co_await WaitUntilMoment(*clock, noon);
+            GrantToday();
+        } else if (isNotificationSet()) {
             GrantToday();
         }
-        co_return;
+        // A session left open past midnight checks the new day as a start on that day would.
+        double midnight = NextMidnight();
+        co_await WaitUntilMoment(*clock, midnight);
     }
-    double noon = clock->UnixTime() + untilMidday;
-    co_await WaitUntilMoment(*clock, noon);
-    GrantToday();
+}
+
+double DailyFreeSpin::NextMidnight() const {
+    double now = clock->UnixTime();
+    double midnight = UnixAtLocal(*clock, static_cast<double>(LocalDay(*clock, now) + 1) * kDaySeconds);
+    // Never now or earlier, whatever a change of the clock's offset says: the wait would not wait.
+    return std::max(midnight, now + 1.0);
 }
 
 void DailyFreeSpin::GrantToday() {

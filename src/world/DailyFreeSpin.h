@@ -14,8 +14,9 @@ class PreferenceStore;
 class SpinWheelScreenController;
 
 // The free spin at midday, once the tree has three branches: a player in the game before noon
-// gets it at noon, one who comes later gets it on arrival, at most once per calendar day. Its
-// first check also schedules the series of reminders. Switched by the remote configuration.
+// gets it at noon, one who comes later gets it on arrival, at most once per calendar day; a game
+// left open checks again each local midnight. Its first check also schedules the series of
+// reminders. Switched by the remote configuration.
 class DailyFreeSpin : public Singleton<DailyFreeSpin> {
 public:
     static constexpr const char* kNotificationSetKey = "NotificationSet";
@@ -53,7 +54,10 @@ protected:
     void RequiredFields(Wiring& wiring) const override;
 
 private:
+    // Runs for the whole session: the day's grant, then the same at each local midnight.
     Task CheckForReward();
+    // The Unix time of the next local midnight, always later than now.
+    double NextMidnight() const;
     // Grants the day's spin unless today has had one.
     void GrantToday();
     void ScheduleReminders();

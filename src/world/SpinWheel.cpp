@@ -24,10 +24,10 @@ void SpinWheel::Awake() {
     anglePerItem = static_cast<int>(kFullTurn) / static_cast<int>(prize.size());
 }
 
-void SpinWheel::StartSpin(std::function<void(int)> OnSpinComplete) {
+int SpinWheel::StartSpin(std::function<void(int)> OnSpinComplete) {
     if (prize.empty() || wheel == nullptr) {
         Log::Get().error("The spin wheel was asked to turn without slots or a wheel");
-        return;
+        return -1;
     }
     targetToStop = Source().Range(0, static_cast<int>(prize.size()));
     float target = multiplier * kFullTurn + static_cast<float>(anglePerItem * targetToStop);
@@ -42,6 +42,7 @@ void SpinWheel::StartSpin(std::function<void(int)> OnSpinComplete) {
         curve = animationCurves[static_cast<std::size_t>(Source().Range(0, static_cast<int>(animationCurves.size())))];
     }
     turning = StartTask(SpinTheWheel(start, target, curve, std::move(OnSpinComplete)));
+    return targetToStop;
 }
 
 void SpinWheel::Recover() {

@@ -56,8 +56,11 @@ public:
     void Awake() override;
 
     // Draws a slot and turns to it; OnSpinComplete gets the slot once the sparkle has shown.
-    void StartSpin(std::function<void(int)> OnSpinComplete);
+    // Returns the slot drawn, or -1 when the wheel cannot turn.
+    int StartSpin(std::function<void(int)> OnSpinComplete);
     bool AllowToSpin() const { return !spinning; }
+    // A spin's turn or sparkle is under way; false once it has paid or was cut off.
+    bool IsTurning() const { return turning.IsRunning(); }
     // Frees a wheel whose spin was cut off; a spin still turning keeps its guard.
     void Recover();
 

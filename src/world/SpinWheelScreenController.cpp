@@ -1,7 +1,10 @@
 #include "world/SpinWheelScreenController.h"
 
 #include <cmath>
+#include <limits>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "economy/Database.h"
 #include "economy/GameProcess.h"
@@ -10,6 +13,7 @@
 #include "platform/engine/Clock.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/TaskWaits.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/TweenManager.h"
 #include "platform/store/PreferenceStore.h"
@@ -41,11 +45,116 @@ void Warn(const char* text) {
 
 int BranchCount() { return GameManager::Instance().BranchCount(); }
 
+bool WorldLoaded() {
+    GameManager* hub = GameManager::TryInstance();
+    return hub != nullptr && hub->HasWorld();
+}
+
 }  // namespace
 
 void SpinWheelScreenController::Awake() {
     if (slidingPanel != nullptr) {
         home = slidingPanel->localPosition() - kAwayOffset;
+    }
+    // A task, since the screen is hidden at start and a hidden controller is not started.
+    StartTask(PayOwedPrizeAtStart());
+}
+
+Task SpinWheelScreenController::PayOwedPrizeAtStart() {
+    auto loaded = WaitUntil(&WorldLoaded);
+    co_await loaded;
+    PayOwedPrize();
+}
+
+bool SpinWheelScreenController::PayOwedPrize() {
+    if (spinWheel == nullptr || spinWheel->IsTurning() || !WorldLoaded()) {
+        return false;
+    }
+    std::optional<WonPrize> owed = ReadOwedPrize();
+    if (!owed) {
+        return false;
+    }
+    // Cleared before it pays: a prize that stayed stored could be paid twice.
+    if (!store->DeleteKey(kOwedPrizeKey)) {
+        Log::Get().error("The spin prize owed under {0} cannot be cleared; it is paid once it can be", kOwedPrizeKey);
+        return false;
+    }
+    Log::Get().info("A spin that ended before its payout pays its prize now: slot {0}, {1}", owed->slot,
+                    owed->value);
+    // No spin was made since the one that drew it: the count is still that spin's.
+    CountSpinMaster();
+    PayPrize(*owed);
+    return true;
+}
+
+std::optional<SpinWheelScreenController::WonPrize> SpinWheelScreenController::ReadOwedPrize() {
+    if (store == nullptr || !owedPrizeKept || !store->HasKey(kOwedPrizeKey)) {
+        return std::nullopt;
+    }
+    std::optional<StoredValue> stored = store->GetStored(kOwedPrizeKey);
+    if (!stored || stored->type != StoredValue::kText || !std::holds_alternative<std::string>(stored->value)) {
+        SetAsideOwedPrize("it is not text");
+        return std::nullopt;
+    }
+    nlohmann::json json = nlohmann::json::parse(std::get<std::string>(stored->value), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        SetAsideOwedPrize("it is not a JSON object");
+        return std::nullopt;
+    }
+    auto slot = json.find("slot");
+    if (slot == json.end() || !slot->is_number_integer() || slot->get<long long>() < 0 ||
+        slot->get<long long>() >= static_cast<long long>(spinWheel->prize.size())) {
+        SetAsideOwedPrize("\"slot\" is not a slot of the wheel");
+        return std::nullopt;
+    }
+    WonPrize won;
+    won.slot = slot->get<int>();
+    auto value = json.find("value");
+    if (value == json.end() || !value->is_number() || !std::isfinite(value->get<double>()) ||
+        value->get<double>() < 0.0) {
+        SetAsideOwedPrize("\"value\" is not an amount");
+        return std::nullopt;
+    }
+    won.value = value->get<double>();
+    bool counted = won.slot % 2 == 0 &&
+                   spinWheel->prize[static_cast<std::size_t>(won.slot)].prizeType != PrizeType::FRUIT;
+    if (counted && (won.value != std::trunc(won.value) ||
+                    won.value > static_cast<double>(std::numeric_limits<int>::max()))) {
+        SetAsideOwedPrize("\"value\" is not a count that slot can pay");
+        return std::nullopt;
+    }
+    return won;
+}
+
+void SpinWheelScreenController::SetAsideOwedPrize(const std::string& error) {
+    std::optional<StoredValue> stored = store->GetStored(kOwedPrizeKey);
+    std::string aside = kUnreadablePrizeKey;
+    for (int n = 2; store->HasKey(aside); ++n) {
+        aside = std::string(kUnreadablePrizeKey) + "-" + std::to_string(n);
+    }
+    if (!stored || !store->SetStored(aside, *stored)) {
+        // Never overwritten while it could not be kept elsewhere.
+        owedPrizeKept = false;
+        Log::Get().error("The spin prize owed under {0} cannot be read ({1}) nor kept aside; it is left as it is, "
+                         "pays nothing, and this run keeps no prize of its spins",
+                         kOwedPrizeKey, error);
+        return;
+    }
+    if (!store->DeleteKey(kOwedPrizeKey)) {
+        owedPrizeKept = false;
+    }
+    Log::Get().error("The spin prize owed under {0} cannot be read ({1}); it is kept under {2} and pays nothing",
+                     kOwedPrizeKey, error, aside);
+}
+
+void SpinWheelScreenController::KeepOwedPrize(const WonPrize& won) {
+    if (store == nullptr || !owedPrizeKept) {
+        return;
+    }
+    nlohmann::json json = {{"slot", won.slot}, {"value", won.value}};
+    if (!store->SetString(kOwedPrizeKey, json.dump())) {
+        Log::Get().error("The prize of this spin could not be kept under {0}; a quit before it is paid loses it",
+                         kOwedPrizeKey);
     }
 }
 
@@ -56,6 +165,8 @@ void SpinWheelScreenController::OpenScreen() {
     if (spinWheel != nullptr) {
         spinWheel->Recover();
     }
+    // A spin whose turn was cut off pays what it drew.
+    PayOwedPrize();
     closing = false;
     SetShown(spinScreen, true);
     PlaySound("Popup");
@@ -117,6 +228,8 @@ void SpinWheelScreenController::ClickOnSpinWheel() {
         Warn(kSpinAlreadyRunning);
         return;
     }
+    // The one prize kept is this spin's: an earlier one still owed is paid first.
+    PayOwedPrize();
     GameManager& hub = GameManager::Instance();
     if (spinCounter() <= 0) {
         int price = SpinPrice();
@@ -134,41 +247,67 @@ void SpinWheelScreenController::ClickOnSpinWheel() {
     SetTotalSpin(totalSpin() + 1);
     InitializeSpinbuttontext();
     PlaySound("SpinWheel");
-    spinWheel->StartSpin([this](int index) { PayResult(index); });
+    int slot = spinWheel->StartSpin([this](int) { FinishSpin(); });
+    turningPrize = slot >= 0 ? PrizeOf(slot) : std::nullopt;
+    if (turningPrize) {
+        KeepOwedPrize(*turningPrize);
+    }
 }
 
-void SpinWheelScreenController::PayResult(int index) {
+std::optional<SpinWheelScreenController::WonPrize> SpinWheelScreenController::PrizeOf(int slot) const {
+    if (slot % 2 == 1) {
+        std::size_t position = static_cast<std::size_t>(slot / 2);
+        if (position >= rewardVal.size()) {
+            Log::Get().error("The wheel stopped on fruit slot {0}, which has no amount; it pays nothing", slot);
+            return std::nullopt;
+        }
+        return WonPrize{slot, rewardVal[position]};
+    }
+    if (slot < 0 || static_cast<std::size_t>(slot) >= spinWheel->prize.size()) {
+        Log::Get().error("The wheel stopped on slot {0}, which it does not have", slot);
+        return std::nullopt;
+    }
+    return WonPrize{slot, spinWheel->prize[static_cast<std::size_t>(slot)].prizeValue};
+}
+
+void SpinWheelScreenController::FinishSpin() {
+    std::optional<WonPrize> won = turningPrize;
+    turningPrize.reset();
+    if (won && store != nullptr && owedPrizeKept && store->HasKey(kOwedPrizeKey) &&
+        !store->DeleteKey(kOwedPrizeKey)) {
+        Log::Get().error("The paid spin prize under {0} cannot be cleared; the next start pays it again",
+                         kOwedPrizeKey);
+    }
+    CountSpinMaster();
+    if (won) {
+        PayPrize(*won);
+    }
+}
+
+void SpinWheelScreenController::CountSpinMaster() {
     if (totalSpin() == kSpinMasterSpins) {
         if (unlockBadge) {
             unlockBadge(Badge::SpinMaster);
         }
         SetShown(Info, false);
     }
-    if (index % 2 == 1) {
-        std::size_t position = static_cast<std::size_t>(index / 2);
-        if (position >= rewardVal.size()) {
-            Log::Get().error("The wheel stopped on fruit slot {0}, which has no amount; it pays nothing", index);
-            return;
-        }
-        PayFruit(rewardVal[position]);
+}
+
+void SpinWheelScreenController::PayPrize(const WonPrize& won) {
+    if (won.slot % 2 == 1) {
+        PayFruit(won.value);
         return;
     }
-    if (index < 0 || static_cast<std::size_t>(index) >= spinWheel->prize.size()) {
-        Log::Get().error("The wheel stopped on slot {0}, which it does not have", index);
-        return;
-    }
-    const Prize& prize = spinWheel->prize[static_cast<std::size_t>(index)];
-    switch (prize.prizeType) {
+    switch (spinWheel->prize[static_cast<std::size_t>(won.slot)].prizeType) {
         case PrizeType::BOOST:
-            PayBoost(static_cast<int>(prize.prizeValue));
+            PayBoost(static_cast<int>(won.value));
             break;
         case PrizeType::FRUIT:
-            Announce(GameUtilities::Currencies::Convert(prize.prizeValue) + " Fruit", BigPrizePopup::kFruitPicture,
-                     false);
-            PayFruit(prize.prizeValue);
+            Announce(GameUtilities::Currencies::Convert(won.value) + " Fruit", BigPrizePopup::kFruitPicture, false);
+            PayFruit(won.value);
             break;
         case PrizeType::HONEYCRYSTAL: {
-            int crystals = static_cast<int>(prize.prizeValue);
+            int crystals = static_cast<int>(won.value);
             Announce(std::to_string(crystals) + " Honey Crystals", BigPrizePopup::kCrystalPicture, false);
             GameManager::Instance().SetDiamond(crystals);
             break;
@@ -176,9 +315,9 @@ void SpinWheelScreenController::PayResult(int index) {
         case PrizeType::TREECOIN:
             Announce(kTreeCoinMessage, BigPrizePopup::kTreeCoinPicture, false);
             if (updateTree) {
-                updateTree(static_cast<float>(prize.prizeValue) / kTreeCoinsPerTree);
+                updateTree(static_cast<float>(won.value) / kTreeCoinsPerTree);
             } else {
-                Log::Get().warn("No tree counter takes the wheel's {0} tree coins", prize.prizeValue);
+                Log::Get().warn("No tree counter takes the wheel's {0} tree coins", won.value);
             }
             break;
         case PrizeType::WAKESLOTH:

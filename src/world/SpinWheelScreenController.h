@@ -2,11 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "economy/Enums.h"
 #include "platform/engine/Singleton.h"
+#include "platform/engine/Task.h"
 #include "platform/engine/Vec2.h"
 
 class BigPrizePopup;
@@ -22,6 +24,11 @@ struct Item;
 class SpinWheelScreenController : public Singleton<SpinWheelScreenController> {
 public:
     static constexpr const char* kTotalSpinKey = "totalSpin";
+    // The prize a spin drew, kept from the spin's start until it is paid: a run that ends while
+    // the wheel turns pays it at the next start.
+    static constexpr const char* kOwedPrizeKey = "SpinPrize";
+    // Where an owed prize that cannot be read is kept as it was (with "-2", "-3"... when taken).
+    static constexpr const char* kUnreadablePrizeKey = "SpinPrize.unreadable";
     static constexpr const char* kSpinRunning = "Spin Is Running";
     static constexpr const char* kSpinAlreadyRunning = "Spin Is Already Running";
     static constexpr const char* kNotEnoughCrystals = "Not Enough HoneyCrystals";
@@ -73,7 +80,12 @@ public:
     // Hands an earned badge to the badge service; optional.
     std::function<void(Badge)> unlockBadge;
 
+    // Also starts the payout of a prize the last run drew and did not pay, once the world is loaded.
     void Awake() override;
+
+    // Pays a prize that a spin drew and did not pay (the run ended or its turn was cut off), once;
+    // a stored prize that cannot be read is kept aside and pays nothing. True when one was paid.
+    bool PayOwedPrize();
 
     // The main screen's button, the daily spin, a caught toucan and the offline earnings open it.
     void OpenScreen();
@@ -100,13 +112,32 @@ protected:
     void RequiredFields(Wiring& wiring) const override;
 
 private:
+    // A drawn slot and what it pays, priced when the spin started.
+    struct WonPrize {
+        int slot = 0;
+        double value = 0.0;
+    };
+
+    Task PayOwedPrizeAtStart();
     void PriceSlots();
-    void PayResult(int index);
+    // The prize of that slot at today's prices; nothing (logged) for a slot that has none.
+    std::optional<WonPrize> PrizeOf(int slot) const;
+    void KeepOwedPrize(const WonPrize& won);
+    std::optional<WonPrize> ReadOwedPrize();
+    void SetAsideOwedPrize(const std::string& error);
+    void FinishSpin();
+    // The spin that makes kSpinMasterSpins earns the badge and hides the hint.
+    void CountSpinMaster();
+    void PayPrize(const WonPrize& won);
     void PayFruit(double amount);
     void PayBoost(int effective);
     void Announce(const std::string& message, int picture, bool hasInventory);
 
     int _spincounter = 0;
     bool closing = false;
+    // The prize of the spin turning now.
+    std::optional<WonPrize> turningPrize;
+    // False once an unreadable owed prize could not be kept aside: this run then leaves it in place.
+    bool owedPrizeKept = true;
     Vec2 home;
 };

@@ -69,6 +69,7 @@ void GameHarness::Launch() {
     services.audio = audio.get();
     services.system = &system;
     services.backend = polled != nullptr ? polled : &backend;
+    services.backendOff = backendOff;
     services.ads = adNetwork != nullptr ? adNetwork : &ads;
     services.notifications = &notifications;
     services.pagesAddress = pagesAddress;

@@ -47,6 +47,8 @@ public:
     ScriptedAdNetwork ads;
     // The reminders booked ahead, kept across Restart as the device keeps them.
     RecordingLocalNotifications notifications;
+    // The operator chose to play with no backend (--backend off); read at each start.
+    bool backendOff = false;
 
     // pagesAddress: the server the game plays against, whose pages it opens; empty for none.
     // adNetwork: another network than the scripted one, which must outlive the harness.

@@ -167,7 +167,8 @@ TEST_F(LeaderboardTest, RenamingToTheSameOrAnEmptyNameChangesNothingAndSaysWhy) 
         ASSERT_TRUE(fresh.Tap("LeaderboardPopup/Panel/PlayerLine/EditNameButton"));
         fresh.Run(0.5);
         ASSERT_TRUE(fresh.Shows("LeaderboardPopup/Panel/UsernamePannel"));
-        auto* field = fresh.Find("UsernamePannel/UsernameFieldParent/UsernameField").GetComponent<InputField>();
+        auto* field =
+            fresh.Find("UsernamePannel/UsernameFieldParent/UsernameFieldBox/UsernameField").GetComponent<InputField>();
         EXPECT_EQ(field->text, "Fern");
         field->text = c.typed;
         std::size_t writes = fresh.backend.database.requests.size();
@@ -183,6 +184,27 @@ TEST_F(LeaderboardTest, RenamingToTheSameOrAnEmptyNameChangesNothingAndSaysWhy) 
             EXPECT_TRUE(fresh.backend.database.Value("users/playerUid/name") == c.typed);
         }
     }
+}
+
+TEST_F(LeaderboardTest, TheNameFieldsTextKeepsOffTheEdgesOfItsFrame) {
+    AddUser("playerUid", {{"name", "Fern"}, {"totaltrees", 1.0}});
+    Start();
+    Open();
+    ASSERT_TRUE(game.Tap("LeaderboardPopup/Panel/PlayerLine/EditNameButton"));
+    game.Run(0.5);
+    Node& field = game.Find("UsernamePannel/UsernameFieldParent/UsernameFieldBox/UsernameField");
+    ASSERT_NE(field.GetComponent<InputField>(), nullptr);
+    ASSERT_NE(field.parent(), nullptr);
+    const Node& frame = *field.parent();
+    // Both in the frame's own units, from its left and right edges.
+    float frameLeft = -frame.pivot().x * frame.size().x;
+    float fieldLeft = field.localPosition().x - field.pivot().x * field.size().x;
+    float left = fieldLeft - frameLeft;
+    float right = (frameLeft + frame.size().x) - (fieldLeft + field.size().x);
+    EXPECT_GE(left, 20.0f) << "the text starts clear of the frame's rounded edge";
+    EXPECT_FLOAT_EQ(left, right);
+    EXPECT_TRUE(game.Tap("UsernamePannel/UsernameFieldParent/UsernameFieldBox/UsernameField"))
+        << "the field takes the finger, not its frame";
 }
 
 TEST_F(LeaderboardTest, GenerateStringCutsAfterFifteenCharacters) {

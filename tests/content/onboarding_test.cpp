@@ -1,3 +1,6 @@
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -7,6 +10,7 @@
 #include "content/Layout.h"
 #include "hub/GameManager.h"
 #include "platform/engine/HitTester.h"
+#include "platform/engine/Image.h"
 #include "platform/engine/Node.h"
 #include "world/BarrierController.h"
 #include "world/OnboardingController.h"
@@ -106,6 +110,23 @@ TEST_F(OnboardingTest, NextWalksThePagesAndTheFifthOpensTheInformationScreen) {
     EXPECT_FALSE(game.Shows(kPages));
     EXPECT_TRUE(game.Shows("InfoScreen"));
     EXPECT_EQ(pages().currentPage(), 4) << "the fifth page turns no further";
+}
+
+TEST_F(OnboardingTest, ThePageDotsAreRoundPictures) {
+    FirstStart(game);
+    game.Run(kSettle);
+    for (int page = 1; page <= 5; ++page) {
+        for (const char* kind : {"Dot", "LitDot"}) {
+            std::string name = std::string(kPages) + "/" + kind + std::to_string(page);
+            SCOPED_TRACE(name);
+            const Image& dot = game.ImageOf(name);
+            ASSERT_FALSE(dot.sprite.empty()) << "a plain rectangle is a square";
+            std::ifstream file(std::filesystem::path(QF_SOURCE_DIR) / "assets" / "art" / (dot.sprite + ".svg"));
+            std::stringstream svg;
+            svg << file.rdbuf();
+            EXPECT_NE(svg.str().find("<circle"), std::string::npos) << dot.sprite << " draws a disc";
+        }
+    }
 }
 
 TEST_F(OnboardingTest, SkipAndBackCloseThePagesAndTheSettingsOpenThemWhereTheyWereLeft) {

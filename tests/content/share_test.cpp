@@ -9,12 +9,15 @@
 #include "online/AuthController.h"
 #include "online/DatabaseController.h"
 #include "online/DynamiclinkController.h"
+#include "online/RemoteConfigController.h"
 #include "online/TestingTreeCoin.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/LogCapture.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
 #include "rewards/BoostManager.h"
+#include "world/BarrierController.h"
+#include "world/SpinWheelScreenController.h"
 #include "world/TreeController.h"
 
 namespace {
@@ -352,6 +355,66 @@ TEST_F(ShareTest, TheRatingPromptOpensWithTheFifthBranchOnly) {
         EXPECT_EQ(fresh.Shows("RateUsPopup"), c.prompt);
         EXPECT_EQ(Visits(fresh, "RateUsPopup"), c.prompt ? 1 : 0);
     }
+}
+
+// The fifth branch woken from the sloth, as a player brings it, with the milestone table for the run.
+class RatingAtTheFifthBranch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game.store.SetInt("OnBoardingScreen", 1);
+        game.SeedSave([](Database& database) {
+            database.cash = 1e12;
+            database.tutorialCompleted = {1};
+            for (int floor = 0; floor < 4; ++floor) {
+                KitchenData branch;
+                branch.level = 1;
+                branch.floor = floor;
+                database.restaurant[0].kitchen.push_back(branch);
+            }
+        });
+        game.scenes().LoadScene("Game");
+        game.Frame();
+        RemoteConfigController::Instance().branchMilestoneData = R"({"5": {"treereward": 0.5}})";
+        game.Frame();
+        game.Run(1.0);
+    }
+
+    void WakeTheSloth() {
+        BarrierController& barrier = *game.scene().FindObjectOfType<BarrierController>();
+        barrier.UnlockKitchenWithCoin();
+        game.Run(BarrierController::kWakeUpSeconds + BarrierController::kDisappearSeconds + 0.5);
+        ASSERT_EQ(GameManager::Instance().BranchCount(), 5);
+    }
+
+    GameHarness game;
+};
+
+TEST_F(RatingAtTheFifthBranch, ThePromptWaitsForThePopupTheBranchBroughtAndOpensWhenItCloses) {
+    WakeTheSloth();
+    EXPECT_TRUE(game.Shows("MileStonePopup/Panel")) << "the branch's own popup shows first";
+    EXPECT_FALSE(game.Shows("RateUsPopup"));
+    game.Run(3.0);
+    EXPECT_FALSE(game.Shows("RateUsPopup")) << "never over another popup";
+
+    ASSERT_TRUE(game.Tap("MileStonePopup/Panel/OkayButton"));
+    game.Run(1.0);
+    EXPECT_FALSE(game.Shows("MileStonePopup"));
+    EXPECT_TRUE(game.Shows("RateUsPopup/Panel"));
+    EXPECT_EQ(Visits(game, "RateUsPopup"), 1);
+}
+
+TEST_F(RatingAtTheFifthBranch, APopupOpenedMeanwhileHoldsThePromptUntilTheScreenIsBare) {
+    SpinWheelScreenController::Instance().OpenScreen();
+    WakeTheSloth();
+    ASSERT_TRUE(game.Tap("MileStonePopup/Panel/OkayButton"));
+    game.Run(1.0);
+    EXPECT_TRUE(game.Shows("SpinWheelScreen"));
+    EXPECT_FALSE(game.Shows("RateUsPopup")) << "the wheel is still open";
+    ASSERT_TRUE(game.Tap("SpinWheelScreen/Panel/CloseButton"));
+    game.Run(1.5);
+    EXPECT_FALSE(game.Shows("SpinWheelScreen"));
+    EXPECT_TRUE(game.Shows("RateUsPopup/Panel"));
+    EXPECT_EQ(Visits(game, "RateUsPopup"), 1);
 }
 
 TEST_F(ShareTest, RateOpensTheGamesPageAndClosesThePrompt) {

@@ -16,6 +16,7 @@
 #include "platform/backend/TestSupport.h"
 #include "platform/embedded/EmbeddedBackend.h"
 #include "platform/engine/InputField.h"
+#include "platform/engine/LogCapture.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
 #include "shell/Loading.h"
@@ -157,6 +158,46 @@ TEST(SignIn, EveryFailedStartUpStillEndsInTheGameWithNobodySignedIn) {
         EXPECT_NE(game.store.GetInt(LoginController::kAnonymusKey), 1);
         EXPECT_TRUE(log.Contains(c.logged));
         EXPECT_TRUE(game.backend.database.requests.empty()) << "no database request without an account";
+    }
+}
+
+// The log lines of that level ("error", "warning", "info") that contain the text.
+int Lines(const LogCapture& log, const std::string& level, const std::string& text) {
+    int found = 0;
+    for (const std::string& line : log.lines()) {
+        found += line.rfind(level + ": ", 0) == 0 && line.find(text) != std::string::npos ? 1 : 0;
+    }
+    return found;
+}
+
+TEST(SignIn, AnOperatorsChoiceOfNoBackendIsNoErrorWhileASetOneOutOfReachIs) {
+    struct Case {
+        const char* name;
+        bool chosenOff;
+        int offlineNotes;
+        int dependencyErrors;
+        int probeWarnings;
+    };
+    // The same backend that never has a network: chosen as "off", or set and out of reach.
+    const Case cases[] = {
+        {"no backend chosen", true, 1, 0, 0},
+        {"a set backend out of reach", false, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        std::unique_ptr<Backend> off = MakeOffBackend();
+        GameHarness game;
+        game.backendOff = c.chosenOff;
+        game.UseBackend(*off);
+        ASSERT_TRUE(StartUp(game));
+        game.Run(2.0);
+        EXPECT_EQ(Lines(log, "info", "playing offline: no backend is set"), c.offlineNotes);
+        EXPECT_EQ(Lines(log, "error", "Could not resolve all backend dependencies: no network"), c.dependencyErrors);
+        EXPECT_EQ(Lines(log, "warning", "Error While Sending: no network"), c.probeWarnings);
+        if (c.chosenOff) {
+            EXPECT_EQ(Lines(log, "error", ""), 0) << "nothing of a chosen offline game is an error";
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -14,9 +15,12 @@
 #include "economy/GameProcess.h"
 #include "economy/GameUtilities.h"
 #include "hub/GameManager.h"
+#include "platform/engine/LogCapture.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
+#include "shell/RemoteConfig.h"
 #include "world/BigPrizePopup.h"
+#include "world/DailyFreeSpin.h"
 #include "world/SpinWheel.h"
 #include "world/SpinWheelScreenController.h"
 
@@ -328,6 +332,165 @@ TEST_F(SpinTest, AQuitWhileTheFruitFliesKeepsThePrizeOnceAndForAll) {
     EXPECT_DOUBLE_EQ(hub().database->cash, before + amount);
     game.Run(3.0);
     EXPECT_DOUBLE_EQ(hub().database->cash, before + amount);
+}
+
+// What the saved game holds that a prize adds to.
+struct Counted {
+    double fruit = 0.0;
+    int crystals = 0;
+};
+
+Counted CountedNow() { return {GameManager::Instance().database->cash, GameManager::Instance().GetDiamond()}; }
+
+TEST_F(SpinTest, AQuitWhileTheWheelTurnsPaysThatSpinsPrizeOnceAtTheNextStart) {
+    Start(3, 100);
+    OpenWheel();
+    // Paid spins until one turns toward fruit or crystals, which the saved game counts; the
+    // spins toward a boost or tree coins are let pay and another is tried.
+    int slot = -1;
+    for (int tries = 0; tries < 30; ++tries) {
+        Dismiss();
+        ASSERT_TRUE(game.Tap("SpinWheelButton"));
+        game.Run(1.0);
+        ASSERT_TRUE(wheel().IsTurning());
+        if (wheel().targetToStop != 0 && wheel().targetToStop != 4) {
+            slot = wheel().targetToStop;
+            break;
+        }
+        game.Run(8.0);
+    }
+    ASSERT_GE(slot, 0) << "a spin turned toward fruit or crystals";
+    Counted prize;
+    if (slot % 2 == 1) {
+        prize.fruit = screen().rewardVal[static_cast<std::size_t>(slot / 2)];
+    } else if (slot == SpinWheelScreenController::kBranchFruitSlot) {
+        prize.fruit = wheel().prize[static_cast<std::size_t>(slot)].prizeValue;
+    } else {
+        prize.crystals = static_cast<int>(wheel().prize[static_cast<std::size_t>(slot)].prizeValue);
+    }
+    ASSERT_GT(prize.fruit + prize.crystals, 0.0);
+    Counted atQuit = CountedNow();
+
+    game.Restart();
+    game.StartGame();
+    game.Run(1.0);
+    EXPECT_DOUBLE_EQ(CountedNow().fruit, atQuit.fruit + prize.fruit);
+    EXPECT_EQ(CountedNow().crystals, atQuit.crystals + prize.crystals) << "the crystals spent stay spent";
+    EXPECT_FALSE(game.store.HasKey(SpinWheelScreenController::kOwedPrizeKey));
+
+    Counted paid = CountedNow();
+    screen().OpenScreen();
+    game.Restart();
+    game.StartGame();
+    game.Run(1.0);
+    EXPECT_DOUBLE_EQ(CountedNow().fruit, paid.fruit) << "paid once";
+    EXPECT_EQ(CountedNow().crystals, paid.crystals);
+}
+
+TEST_F(SpinTest, ASpinKeepsItsPrizeStoredOnlyUntilItPays) {
+    Start(3, 100);
+    OpenWheel();
+    ASSERT_TRUE(game.Tap("SpinWheelButton"));
+    EXPECT_TRUE(game.store.HasKey(SpinWheelScreenController::kOwedPrizeKey)) << "kept as the spin starts";
+    game.Run(8.0);
+    ASSERT_FALSE(wheel().spinning);
+    EXPECT_FALSE(game.store.HasKey(SpinWheelScreenController::kOwedPrizeKey));
+    Counted paid = CountedNow();
+
+    game.Restart();
+    game.StartGame();
+    game.Run(1.0);
+    EXPECT_DOUBLE_EQ(CountedNow().fruit, paid.fruit);
+    EXPECT_EQ(CountedNow().crystals, paid.crystals);
+}
+
+TEST_F(SpinTest, AnUnreadableOwedPrizeIsLoggedKeptAsideAndPaysNothing) {
+    constexpr const char* kOwed = SpinWheelScreenController::kOwedPrizeKey;
+    constexpr const char* kAside = SpinWheelScreenController::kUnreadablePrizeKey;
+    struct Case {
+        const char* what;
+        std::function<void(MemoryPreferenceStore&)> store;
+        // Where it is kept: an earlier unreadable prize already holds the first key.
+        std::string keptUnder;
+    };
+    const Case cases[] = {
+        {"not JSON", [](MemoryPreferenceStore& store) { store.SetString(kOwed, "{\"slot\": 1,"); }, kAside},
+        {"a slot the wheel lacks", [](MemoryPreferenceStore& store) { store.SetString(kOwed, R"({"slot":8,"value":5})"); },
+         kAside},
+        {"a negative amount", [](MemoryPreferenceStore& store) { store.SetString(kOwed, R"({"slot":1,"value":-5})"); },
+         kAside},
+        {"part of a boost", [](MemoryPreferenceStore& store) { store.SetString(kOwed, R"({"slot":0,"value":2.5})"); },
+         kAside},
+        {"crystals beyond an int",
+         [](MemoryPreferenceStore& store) { store.SetString(kOwed, R"({"slot":6,"value":1e12})"); }, kAside},
+        {"a number where text belongs", [](MemoryPreferenceStore& store) { store.SetInt(kOwed, 3); }, kAside},
+        {"a second one",
+         [](MemoryPreferenceStore& store) {
+             store.SetString(kAside, "the first");
+             store.SetString(kOwed, "[]");
+         },
+         std::string(kAside) + "-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GameHarness fresh;
+        LogCapture log;
+        c.store(fresh.store);
+        std::optional<StoredValue> damaged = fresh.store.GetStored(kOwed);
+        fresh.SeedSave([](Database& database) {
+            AddBranches(database, 3);
+            database.cash = 1000.0;
+            database.diamond = 50;
+        });
+        fresh.StartGame();
+        fresh.Run(1.0);
+        EXPECT_TRUE(log.Contains("The spin prize owed under SpinPrize cannot be read"));
+        EXPECT_TRUE(log.Contains("it is kept under " + c.keptUnder + " and pays nothing"));
+        EXPECT_EQ(fresh.store.GetStored(c.keptUnder), damaged);
+        EXPECT_FALSE(fresh.store.HasKey(kOwed));
+        EXPECT_DOUBLE_EQ(GameManager::Instance().database->cash, 1000.0);
+        EXPECT_EQ(GameManager::Instance().GetDiamond(), 50);
+        if (c.keptUnder != kAside) {
+            EXPECT_EQ(fresh.store.GetString(kAside), "the first") << "an earlier one stays as it was";
+        }
+    }
+}
+
+TEST(DailyFreeSpinAcrossMidnight, AGameLeftOpenGetsEachNewDaysSpinAtItsNoon) {
+    using namespace std::chrono;
+    auto at = [](unsigned dayOfJune, int hour, int minute, int second) {
+        sys_days date = year{2027} / June / day{dayOfJune};
+        return static_cast<double>(date.time_since_epoch().count()) * 86400.0 + hour * 3600 + minute * 60 + second;
+    };
+    GameHarness game;
+    game.store.SetString(RemoteConfigValues::kDailySpinAB.localKey, RemoteConfigValues::kDailySpinOn);
+    game.store.SetInt(DailyFreeSpin::kNotificationSetKey, 1);
+    game.store.SetString(DailyFreeSpin::kGrantedDayKey, "2027-06-10");
+    game.clock.Set(at(10, 23, 59, 30));
+    game.SeedSave([](Database& database) { AddBranches(database, 3); });
+    game.StartGame();
+    SpinWheelScreenController& wheel = SpinWheelScreenController::Instance();
+    game.Run(40.0);
+    EXPECT_EQ(wheel.spinCounter(), 0) << "past midnight, before the new day's noon";
+
+    struct Moment {
+        const char* when;
+        double at;
+        int spins;
+    };
+    const Moment moments[] = {
+        {"11:59:58 on the 11th", at(11, 11, 59, 58), 0},
+        {"noon on the 11th", at(11, 12, 0, 1), 1},
+        {"evening on the 11th", at(11, 20, 0, 0), 1},
+        {"after noon on the 12th, the game having stood open", at(12, 15, 0, 0), 2},
+    };
+    for (const Moment& moment : moments) {
+        SCOPED_TRACE(moment.when);
+        game.clock.Set(moment.at);
+        game.Run(1.0);
+        EXPECT_EQ(wheel.spinCounter(), moment.spins);
+    }
+    EXPECT_EQ(game.store.GetString(DailyFreeSpin::kGrantedDayKey), "2027-06-12");
 }
 
 }  // namespace
