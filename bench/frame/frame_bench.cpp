@@ -1,6 +1,8 @@
-// The game as the player runs it, without a display: the real scenes on the software renderer.
+// The game as the player runs it, without a display: the real scenes on the software renderer;
+// and a turned figure part drawn the two ways the software renderer may draw it.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -19,7 +21,10 @@
 #include "platform/sdl/SdlAudioPlayer.h"
 #include "platform/sdl/SdlSystemServices.h"
 #include "platform/sdl/SdlVideo.h"
+#include "platform/sdl/QuadPainter.h"
 #include "platform/sdl/SilentAudioPlayer.h"
+#include "platform/sdl/SvgCache.h"
+#include "platform/sdl/TurnedPictures.h"
 #include "platform/store/MemoryPreferenceStore.h"
 
 namespace {
@@ -107,5 +112,49 @@ void BM_StartToFirstFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StartToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A figure's part at 1080 x 1920 swinging through an idle loop's poses, ten degrees either way,
+// a frame each: filled by the renderer's triangles (0) or copied from kept pictures (1).
+void BM_TurnedPart(benchmark::State& state) {
+    constexpr int kPoses = 36;
+    constexpr float kSwing = 10.0f * 3.14159265f / 180.0f;
+    std::string error;
+    std::unique_ptr<SdlVideo> video = SdlVideo::Open({1080, 1920, true, "bench"}, &error);
+    if (video == nullptr) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    SDL_Renderer* renderer = video->renderer();
+    SvgCache art(renderer, kAssets / "art");
+    TurnedPictures pictures(renderer);
+    art.BeginFrame(1);
+    const CachedTexture* tail = art.Get("figures/monkey/tail", 100, 117);
+    if (tail == nullptr) {
+        state.SkipWithError("no art for the part");
+        return;
+    }
+    bool kept = state.range(0) == 1;
+    std::uint64_t frame = 0;
+    for (auto _ : state) {
+        pictures.BeginFrame();
+        float angle = kSwing * std::sin(6.2831853f * static_cast<float>(frame++ % kPoses) / kPoses);
+        Vec2 across{100.0f * std::cos(angle), 100.0f * std::sin(angle)};
+        Vec2 down{-117.0f * std::sin(angle), 117.0f * std::cos(angle)};
+        Vec2 at{400.3f, 900.6f};
+        PixelQuad quad{at, at + across, at + across + down, at + down};
+        if (!kept || !pictures.Draw(*tail, quad, UvRect{}, SDL_Color{255, 255, 255, 255})) {
+            SDL_Vertex vertices[4] = {{{quad.topLeft.x, quad.topLeft.y}, {255, 255, 255, 255}, {0.0f, 0.0f}},
+                                      {{quad.topRight.x, quad.topRight.y}, {255, 255, 255, 255}, {1.0f, 0.0f}},
+                                      {{quad.bottomRight.x, quad.bottomRight.y}, {255, 255, 255, 255}, {1.0f, 1.0f}},
+                                      {{quad.bottomLeft.x, quad.bottomLeft.y}, {255, 255, 255, 255}, {0.0f, 1.0f}}};
+            const int indices[6] = {0, 1, 2, 0, 2, 3};
+            SDL_SetTextureBlendMode(tail->texture, SDL_BLENDMODE_BLEND);
+            SDL_RenderGeometry(renderer, tail->texture, vertices, 4, indices, 6);
+        }
+        // The software renderer draws when its queue is flushed.
+        SDL_RenderFlush(renderer);
+    }
+}
+BENCHMARK(BM_TurnedPart)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

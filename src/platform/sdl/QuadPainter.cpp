@@ -131,6 +131,9 @@ void QuadPainter::DrawNow(const CachedTexture& texture, const PixelQuad& q, cons
         SDL_RenderCopyExF(renderer, texture.texture, &source, &target, 0.0, nullptr, flipping);
         return;
     }
+    if (turned.Draw(texture, q, uv, tint)) {
+        return;
+    }
     SDL_SetTextureColorMod(texture.texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture.texture, 255);
     SDL_SetTextureBlendMode(texture.texture, SDL_BLENDMODE_BLEND);
@@ -207,6 +210,7 @@ QuadPainter::~QuadPainter() {
 }
 
 void QuadPainter::Begin() {
+    turned.BeginFrame();
     // A frame submitted has gone from recorded to submitted.
     if (recorded.empty()) {
         previous = submitted;

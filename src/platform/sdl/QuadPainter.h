@@ -8,6 +8,7 @@
 #include "platform/engine/Vec2.h"
 #include "platform/sdl/LayerStack.h"
 #include "platform/sdl/TextureCache.h"
+#include "platform/sdl/TurnedPictures.h"
 
 // Four corners in window pixels, in the order of the picture's own corners; any shape an affine
 // map makes (turned, mirrored, sheared) is allowed.
@@ -28,12 +29,13 @@ struct UvRect {
 
 // Draws pictures and flat colour onto quads: an upright rectangle (mirrored or not) takes the
 // renderer's plain copy, placed on whole pixels and unscaled when the picture has the quad's size
-// to within a pixel; anything turned or sheared goes through triangles. A frame is recorded first
+// to within a pixel; anything turned or sheared goes through triangles, or on the software
+// renderer is copied from a picture of it filled once (TurnedPictures). A frame is recorded first
 // and sent to the renderer by Submit, so that a frame that looks like the last one (to the pixel)
 // need not be drawn again, and one that differs in a few places can be drawn again only there.
 class QuadPainter {
 public:
-    explicit QuadPainter(SDL_Renderer* renderer) : renderer(renderer), layers(renderer) {}
+    explicit QuadPainter(SDL_Renderer* renderer) : renderer(renderer), layers(renderer), turned(renderer) {}
     ~QuadPainter();
     QuadPainter(const QuadPainter&) = delete;
     QuadPainter& operator=(const QuadPainter&) = delete;
@@ -137,6 +139,7 @@ private:
 
     SDL_Renderer* renderer;
     LayerStack layers;
+    TurnedPictures turned;
     std::vector<Command> recorded;
     std::vector<Command> submitted;
     // The frame recorded before the one being recorded, submitted or not.

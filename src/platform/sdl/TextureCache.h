@@ -19,6 +19,13 @@ struct CachedTexture {
     std::uint64_t serial = 0;
 };
 
+// The next picture's serial: one count for every cache, whatever its key, so that no two
+// pictures alive at once, nor one and a later one at its address, share a serial.
+inline std::uint64_t NextTextureSerial() {
+    static std::uint64_t serials = 0;
+    return ++serials;
+}
+
 // Textures made on demand and kept while they are used. Past its byte budget the cache frees the
 // least recently used ones, but never one used in the current frame (it may still be drawn).
 template <class Key>
@@ -46,8 +53,7 @@ public:
     const CachedTexture* Insert(const Key& key, SDL_Texture* texture, int width, int height, bool opaque = false) {
         Erase(key);
         CachedTexture& entry = entries[key];
-        static std::uint64_t serials = 0;
-        entry = {texture, width, height, currentFrame, opaque, ++serials};
+        entry = {texture, width, height, currentFrame, opaque, NextTextureSerial()};
         used += Bytes(entry);
         Evict();
         return &entries.at(key);
