@@ -2,11 +2,13 @@
 // 64 players contending on the world total, and leaderboard latency with a million players.
 // Each benchmark runs once with a bounded number of requests and a time cap; its figures are counters.
 // Argument 0 runs on SQLite, 1 on PostgreSQL (QF_TEST_POSTGRES_URL, e.g. from scripts/pg-cluster).
+// QF_BENCH_IO_THREADS sets the server's socket threads (default: the server's own default).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <random>
 #include <thread>
 
@@ -57,6 +59,8 @@ public:
         }
         HttpSettings http;
         http.workers = kClients + 16;
+        // To compare numbers of socket threads: QF_BENCH_IO_THREADS=N.
+        if (const char* io = std::getenv("QF_BENCH_IO_THREADS")) http.ioThreads = std::max(1, std::atoi(io));
         rig->http = std::make_unique<HttpServer>(http);
         rig->port = rig->http->Bind("127.0.0.1", 0);
         rig->thread = std::thread([r = rig.get()] { r->http->Run(*r->service); });

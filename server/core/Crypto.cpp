@@ -25,6 +25,16 @@ std::string Crypto::RandomToken(size_t bytes) {
 
 uint32_t Crypto::RandomBelow(uint32_t upper) { return randombytes_uniform(upper); }
 
+uint32_t Crypto::SpreadBelow(uint32_t upper) {
+    // splitmix64, seeded once per thread from the secure source.
+    static thread_local uint64_t state = (uint64_t(randombytes_random()) << 32) | randombytes_random();
+    uint64_t z = (state += 0x9e3779b97f4a7c15ull);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+    z ^= z >> 31;
+    return upper == 0 ? 0 : static_cast<uint32_t>((z >> 32) * upper >> 32);
+}
+
 namespace {
 
 std::string Hex(const unsigned char* bytes, size_t n) {

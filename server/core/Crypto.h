@@ -18,6 +18,9 @@ public:
     static std::string RandomToken(size_t bytes);
     // Uniform random number in [0, upper).
     static uint32_t RandomBelow(uint32_t upper);
+    // A number in [0, upper) for spreading load and sampling, never for secrets: no system call, so it
+    // costs nothing inside a transaction that every other writer waits for.
+    static uint32_t SpreadBelow(uint32_t upper);
     // SHA-256 of text as lower-case hex; how stored tokens and codes are kept.
     static std::string Sha256Hex(std::string_view text);
     // A 128-bit digest as hex; the version tag of a database value.

@@ -406,21 +406,24 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
         }
         id = found->get<std::string>();
     }
+    // The answer to a repeat of an increment applied before under its id: the first answer, or a refusal
+    // when the id was used for another path or amount.
+    auto repeat = [&](const TreeAccounting::Applied& applied) {
+        if (applied.path != Join(path) || applied.amount != amount) {
+            return Reply::Error(400, "this id was used for another increment");
+        }
+        Response first;
+        first.headers["content-type"] = "application/json";
+        first.body = applied.answer;
+        return first;
+    };
     // The work of one increment, applied once per id: a repeat gets the first answer and changes nothing.
     auto once = [&](std::function<Response(SqlTransaction&)> work) {
         return [&, work = std::move(work)](SqlTransaction& tx) -> Response {
             if (id.empty()) return work(tx);
             std::string at = Join(path);
             auto applied = tx.Query("SELECT path, amount, answer FROM applied_increments WHERE uid = ? AND id = ?", {uid, id});
-            if (!applied.empty()) {
-                if (applied[0].Text(0) != at || applied[0].Int(1) != amount) {
-                    return Reply::Error(400, "this id was used for another increment");
-                }
-                Response repeat;
-                repeat.headers["content-type"] = "application/json";
-                repeat.body = applied[0].Text(2);
-                return repeat;
-            }
+            if (!applied.empty()) return repeat({applied[0].Text(0), applied[0].Int(1), applied[0].Text(2)});
             Response answer = work(tx);
             if (answer.status == 200) {
                 tx.Execute("INSERT INTO applied_increments (uid, id, path, amount, answer, at) VALUES (?, ?, ?, ?, ?, ?)",
@@ -435,7 +438,17 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
             return Reply::Error(403, "Trees/treecount changes by at most " +
                                          std::to_string(ctx.settings.treeIncrementLimit) + " per request");
         }
-        // The caller's record lock orders the addition after any write of its totaltrees.
+        // The caller's record lock orders the addition after any write of its totaltrees (and after an
+        // earlier request with the same id).
+        if (!id.empty() && amount >= 1) {
+            // The addition looks its id up and records it itself: on PostgreSQL in one round trip with it.
+            auto work = [&](SqlTransaction& tx) {
+                std::optional<TreeAccounting::Applied> applied;
+                Response answer = TreeAccounting::AddToWorld(tx, ctx.settings, uid, amount, ctx.now, id, &applied);
+                return applied ? repeat(*applied) : answer;
+            };
+            return ctx.WriteAs(uid, work, "users/" + uid);
+        }
         return ctx.WriteAs(
             uid, once([&](SqlTransaction& tx) { return TreeAccounting::AddToWorld(tx, ctx.settings, uid, amount, ctx.now); }),
             "users/" + uid);

@@ -22,6 +22,7 @@
 #include "server/core/Service.h"
 #include "server/http/ConnectionHub.h"
 #include "server/http/HttpSession.h"
+#include "server/http/ResumableExecutor.h"
 
 namespace qf::server {
 namespace {
@@ -64,11 +65,13 @@ public:
           acceptor(control),
           pushTimer(control) {}
 
-    // Accepts connections until the server stops; each gets its own strand.
+    // Accepts connections until the server stops; each gets its own strand, which a worker that finished
+    // one of its requests may run on (see ResumableExecutor).
     asio::awaitable<void> Accept() {
         asio::steady_timer pause(control);
         for (;;) {
-            auto [ec, socket] = co_await acceptor.async_accept(asio::make_strand(io), kNoThrow);
+            auto [ec, socket] =
+                co_await acceptor.async_accept(asio::make_strand(ResumableExecutor(io.get_executor())), kNoThrow);
             if (hub->stopping || !acceptor.is_open()) co_return;
             if (ec) {
                 if (ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space ||

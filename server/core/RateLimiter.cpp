@@ -14,7 +14,7 @@ std::optional<Response> CountIn(SqlTransaction& tx, const RateLimiter::Caller& c
     int64_t byUid = 0, byAddress = 0;
     if (tx.Dialect() == SqlDialect::Postgres) {
         // One round trip: both counters up, the address's shards summed with the new count.
-        int64_t shard = Crypto::RandomBelow(kAddressShards);
+        int64_t shard = Crypto::SpreadBelow(kAddressShards);
         auto rows = tx.Query(
             "WITH u AS (INSERT INTO rate_counter (caller, minute, shard, n) SELECT ?, ?, 0, 1 WHERE ? "
             "ON CONFLICT (caller, minute, shard) DO UPDATE SET n = rate_counter.n + 1 RETURNING n), "
@@ -43,7 +43,7 @@ std::optional<Response> CountIn(SqlTransaction& tx, const RateLimiter::Caller& c
         for (const auto& row : rows) (row.Text(0) == addressKey ? byAddress : byUid) = row.Int(1);
     }
     // Old minutes are cleared now and then rather than by every request.
-    if (Crypto::RandomBelow(1000) == 0) tx.Execute("DELETE FROM rate_counter WHERE minute < ?", {minute - 1});
+    if (Crypto::SpreadBelow(1000) == 0) tx.Execute("DELETE FROM rate_counter WHERE minute < ?", {minute - 1});
     int64_t retryAfter = 60 - now % 60;
     if (!caller.uid.empty() && byUid > caller.perUid) {
         return Reply::RateLimited(retryAfter, "too many requests from this account; try again later");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "server/core/Crypto.h"
 #include "server/core/Reply.h"
@@ -13,6 +14,7 @@ namespace qf::server {
 namespace {
 
 constexpr int64_t kDay = 86400;
+constexpr std::string_view kWorldTotalPath = "Trees/treecount";
 
 // The whole trees of a player's totaltrees (on PostgreSQL the CTE "own", column whole, over the leaf at
 // the path parameter): 0 when it holds no number. The game writes totaltrees from a single-precision
@@ -41,11 +43,14 @@ int64_t Room(const SqlRow& row, int column) { return std::max<int64_t>(0, static
 
 // PostgreSQL: one statement (one round trip). The ledger's row lock orders concurrent additions of one
 // player: the upsert's condition is checked against the row as the last of them left it. A player without
-// a ledger row gets the fresh entry TreeLedger::Read describes (a full bucket at now).
+// a ledger row gets the fresh entry TreeLedger::Read describes (a full bucket at now). With an id, the
+// addition runs only when uid has not applied that id, and records it with its answer when it succeeds;
+// the caller's record lock, taken before this statement, orders two requests with one id.
 Addition AddInOneStatement(SqlTransaction& tx, const ServiceSettings& settings, const std::string& uid, int64_t by,
-                           int64_t day, int64_t now) {
+                           int64_t day, int64_t now, const std::string& id, std::optional<TreeAccounting::Applied>* applied) {
     static const std::string sql =
-        std::string("WITH quota AS (INSERT INTO tree_quota (uid, day, used) VALUES (?, ?, ?) "
+        std::string("WITH prior AS (SELECT path, amount, answer FROM applied_increments WHERE uid = ? AND id = ?), "
+                    "quota AS (INSERT INTO tree_quota (uid, day, used) SELECT ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM prior) "
                     "ON CONFLICT (uid, day) DO UPDATE SET used = tree_quota.used + excluded.used RETURNING used), ") +
         kOwnPostgres +
         ", credit AS (INSERT INTO tree_ledger (uid, credited, peak, allowance, allowance_at, seeded) "
@@ -53,15 +58,25 @@ Addition AddInOneStatement(SqlTransaction& tx, const ServiceSettings& settings, 
         "ON CONFLICT (uid) DO UPDATE SET credited = tree_ledger.credited + excluded.credited "
         "WHERE tree_ledger.credited + excluded.credited <= (SELECT whole FROM own) RETURNING credited), "
         "added AS (INSERT INTO world_total (shard, n) SELECT ?, ?::bigint FROM credit "
-        "ON CONFLICT (shard) DO UPDATE SET n = world_total.n + excluded.n RETURNING n) "
+        "ON CONFLICT (shard) DO UPDATE SET n = world_total.n + excluded.n RETURNING n), "
+        "total AS (SELECT n + (SELECT COALESCE(SUM(n), 0) FROM world_total WHERE shard <> ?) AS n FROM added), "
+        // The answer as Reply::Json writes it, so that a repeat gets the very text of the first.
+        "recorded AS (INSERT INTO applied_increments (uid, id, path, amount, answer, at) "
+        "SELECT ?, ?, ?, ?::bigint, '{\"after\":' || n || ',\"before\":' || (n - ?::bigint) || '}', ? "
+        "FROM total WHERE ? <> '' RETURNING 1) "
         "SELECT (SELECT used FROM quota), "
         "(SELECT whole FROM own) - COALESCE((SELECT credited FROM tree_ledger WHERE uid = ?), 0), "
-        "(SELECT n FROM added) + (SELECT COALESCE(SUM(n), 0) FROM world_total WHERE shard <> ?)";
-    int64_t shard = Crypto::RandomBelow(WorldTotal::kShards);
-    auto rows = tx.Query(sql, {uid, day, by, "users/" + uid + "/totaltrees", uid, by, settings.treeGrowthBurst, now,
-                               settings.treeDailyLimit, by, shard, by, uid, shard});
+        "(SELECT n FROM total), (SELECT path FROM prior), (SELECT amount FROM prior), (SELECT answer FROM prior)";
+    int64_t shard = Crypto::SpreadBelow(WorldTotal::kShards);
+    auto rows = tx.Query(sql, {uid, id, uid, day, by, "users/" + uid + "/totaltrees", uid, by, settings.treeGrowthBurst,
+                               now, settings.treeDailyLimit, by, shard, by, shard, uid, id, std::string(kWorldTotalPath), by, by,
+                               now, id, uid});
     Addition addition;
     if (rows.empty()) return addition;
+    if (!rows[0].IsNull(3) && applied) {
+        *applied = TreeAccounting::Applied{rows[0].Text(3), rows[0].Int(4), rows[0].Text(5)};
+        return addition;
+    }
     addition.used = rows[0].Int(0);
     addition.room = Room(rows[0], 1);
     if (!rows[0].IsNull(2)) addition.after = rows[0].Int(2);
@@ -127,14 +142,14 @@ std::optional<Response> TreeAccounting::Grow(SqlTransaction& tx, const ServiceSe
 }
 
 Response TreeAccounting::AddToWorld(SqlTransaction& tx, const ServiceSettings& settings, const std::string& uid,
-                                    int64_t by, int64_t now) {
+                                    int64_t by, int64_t now, const std::string& id, std::optional<Applied>* applied) {
     int64_t magnitude = by < 0 ? (by == INT64_MIN ? INT64_MAX : -by) : by;
     int64_t day = now / kDay;
     auto overQuota = [&] {
         return Reply::RateLimited((day + 1) * kDay - now,
                                   "this player has changed Trees/treecount by as much as a day allows");
     };
-    if (Crypto::RandomBelow(1000) == 0) tx.Execute("DELETE FROM tree_quota WHERE day < ?", {day - 1});
+    if (Crypto::SpreadBelow(1000) == 0) tx.Execute("DELETE FROM tree_quota WHERE day < ?", {day - 1});
     if (by < 1) {
         // Refused either way (and so nothing is counted); the day's bound decides which answer.
         auto used = tx.Query("SELECT used FROM tree_quota WHERE uid = ? AND day = ?", {uid, day});
@@ -142,15 +157,29 @@ Response TreeAccounting::AddToWorld(SqlTransaction& tx, const ServiceSettings& s
         return Reply::Error(403, "Trees/treecount only grows, by whole trees; the server lowers it itself when an "
                                  "account that added trees is deleted");
     }
-    Addition addition = tx.Dialect() == SqlDialect::Postgres ? AddInOneStatement(tx, settings, uid, by, day, now)
-                                                             : AddStepByStep(tx, settings, uid, by, day, now);
+    bool postgres = tx.Dialect() == SqlDialect::Postgres;
+    if (!id.empty() && !postgres) {
+        auto rows = tx.Query("SELECT path, amount, answer FROM applied_increments WHERE uid = ? AND id = ?", {uid, id});
+        if (!rows.empty()) {
+            *applied = Applied{rows[0].Text(0), rows[0].Int(1), rows[0].Text(2)};
+            return Response{};
+        }
+    }
+    Addition addition = postgres ? AddInOneStatement(tx, settings, uid, by, day, now, id, applied)
+                                 : AddStepByStep(tx, settings, uid, by, day, now);
+    if (applied && *applied) return Response{};
     if (addition.used > settings.treeDailyLimit) return overQuota();
     if (!addition.after) {
         return Reply::Error(403, "Trees/treecount grows by at most the whole trees this player's totaltrees has gained "
                                  "beyond its earlier additions: " +
                                      std::to_string(addition.room) + " now");
     }
-    return Reply::Json(200, {{"before", *addition.after - by}, {"after", *addition.after}});
+    Response added = Reply::Json(200, {{"before", *addition.after - by}, {"after", *addition.after}});
+    if (!id.empty() && !postgres) {
+        tx.Execute("INSERT INTO applied_increments (uid, id, path, amount, answer, at) VALUES (?, ?, ?, ?, ?, ?)",
+                   {uid, id, std::string(kWorldTotalPath), by, added.body, now});
+    }
+    return added;
 }
 
 double TreeAccounting::Forget(SqlTransaction& tx, const std::string& uid) {

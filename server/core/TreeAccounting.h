@@ -20,9 +20,18 @@ public:
     // from its bucket; answers the refusal otherwise (429 when waiting would allow it, else 403).
     static std::optional<Response> Grow(SqlTransaction& tx, const ServiceSettings& settings, const std::string& uid,
                                         double trees, int64_t now);
-    // Adds by whole trees to Trees/treecount for uid; answers {"before", "after"} or the refusal.
+    // An increment that uid applied earlier under the same id: where, by how much, and its answer.
+    struct Applied {
+        std::string path;
+        int64_t amount = 0;
+        std::string answer;
+    };
+    // Adds by whole trees to Trees/treecount for uid; answers {"before", "after"} or the refusal. With an
+    // id (and by >= 1) the id is looked up first and a success is recorded under it, on PostgreSQL in the
+    // addition's own statement: when uid applied it before, nothing is added and *applied (required with an id)
+    // holds that increment.
     static Response AddToWorld(SqlTransaction& tx, const ServiceSettings& settings, const std::string& uid, int64_t by,
-                               int64_t now);
+                               int64_t now, const std::string& id = {}, std::optional<Applied>* applied = nullptr);
     // Takes the trees uid added back out of the world total and forgets its ledger; answers the highest
     // totaltrees it reached.
     static double Forget(SqlTransaction& tx, const std::string& uid);

@@ -30,6 +30,13 @@ Response ConnectionHub::Busy() {
     return busy;
 }
 
+bool ConnectionHub::TryAnswerHere() {
+    if (settings.ioThreads < 2 || pool.Pending() != 0) return false;
+    return !answeringHere_.exchange(true);
+}
+
+void ConnectionHub::DoneAnsweringHere() { answeringHere_ = false; }
+
 std::optional<Response> ConnectionHub::Admit(const std::string& addressKey) {
     if (open_.fetch_add(1) >= settings.maxConnections) {
         --open_;

@@ -28,6 +28,12 @@ public:
     std::optional<Response> Admit(const std::string& addressKey);
     // Forgets a connection that Admit counted.
     void Release(const std::string& addressKey);
+    // Whether the calling socket thread may answer a short read itself, sparing the hand-off to a worker and
+    // back (most of such a request's latency): only while the worker pool is idle, one socket thread at a
+    // time, and only when another one goes on serving the connections meanwhile. True must be followed by
+    // DoneAnsweringHere.
+    bool TryAnswerHere();
+    void DoneAnsweringHere();
 
     const HttpSettings settings;
     Service& service;
@@ -39,6 +45,7 @@ public:
 
 private:
     std::atomic<int> open_{0};
+    std::atomic<bool> answeringHere_{false};
 };
 
 }  // namespace qf::server

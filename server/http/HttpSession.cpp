@@ -13,7 +13,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 #include <cctype>
-#include <sstream>
+#include <string_view>
 
 #include "server/core/PushApi.h"
 #include "server/core/Reply.h"
@@ -51,10 +51,50 @@ struct Prepared {
     bool keepAlive = false;
 };
 
-std::string Serialize(const http::response<http::string_body>& out) {
-    std::ostringstream text;
-    text << out;
-    return std::move(text).str();
+// The answer as ToWire would put it on the wire (the same fields in the same order), written straight
+// into one string: every answer of a worker goes this way.
+std::string Serialize(const Response& reply, unsigned version, bool keepAlive, bool head) {
+    auto status = static_cast<unsigned>(reply.status);
+    // Answers of these kinds carry no body and no length.
+    bool bodyless = status / 100 == 1 || status == 204 || status == 304;
+    std::string_view type = "application/json";
+    size_t size = 160 + reply.body.size();
+    for (const auto& [name, value] : reply.headers) size += name.size() + value.size() + 4;
+    std::string wire;
+    wire.reserve(size);
+    wire += "HTTP/";
+    wire += static_cast<char>('0' + version / 10);
+    wire += '.';
+    wire += static_cast<char>('0' + version % 10);
+    wire += ' ';
+    wire += std::to_string(status);
+    wire += ' ';
+    wire += std::string_view(http::obsolete_reason(http::int_to_status(status)));
+    wire += "\r\n";
+    for (const auto& [name, value] : reply.headers) {
+        if (name == "content-type") {
+            type = value;
+            continue;
+        }
+        wire += name;
+        wire += ": ";
+        // A line break in a value would start a header of its own.
+        for (char c : value) wire += c == '\r' || c == '\n' ? ' ' : c;
+        wire += "\r\n";
+    }
+    wire += "Content-Type: ";
+    wire += type;
+    wire += "\r\n";
+    if (version >= 11 && !keepAlive) wire += "Connection: close\r\n";
+    if (version < 11 && keepAlive) wire += "Connection: keep-alive\r\n";
+    if (!bodyless) {
+        wire += "Content-Length: ";
+        wire += std::to_string(reply.body.size());
+        wire += "\r\n";
+    }
+    wire += "\r\n";
+    if (!head && !bodyless) wire += reply.body;
+    return wire;
 }
 
 // Sends what the socket takes without waiting; answers how much that was.
@@ -82,12 +122,13 @@ bool IsParseError(const beast::error_code& ec) {
            ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
-Request ToRequest(const http::request<http::string_body>& in, const std::string& address) {
+// The body moves over; the parser is done with it.
+Request ToRequest(http::request<http::string_body>& in, const std::string& address) {
     Request request;
     request.method = std::string(in.method_string());
     request.target = std::string(in.target());
     for (const auto& field : in) request.headers[Lower(field.name_string())] = std::string(field.value());
-    request.body = in.body();
+    request.body = std::move(in.body());
     request.remoteAddress = address;
     return request;
 }
@@ -195,17 +236,25 @@ private:
     }
 
     // The answer to request as it goes on the wire. Over plain TCP the worker that made it also sends as much
-    // as the socket takes at once: nothing else touches the socket while its request is worked on, and the
-    // answer is spared a trip back to the socket threads. What does not fit is sent from there.
+    // as the socket takes at once: nothing else touches the socket while its request is worked on. That
+    // worker then goes on with the connection on its strand (see WorkPool::Run): what did not fit is sent
+    // from there, and the next read is started there, without a trip through the socket threads.
     asio::awaitable<Prepared> Prepare(const Request& request, unsigned version, bool keepAlive, bool head) {
         auto finish = [this, version, keepAlive, head](const Response& answer) {
             Prepared ready;
             ready.keepAlive = keepAlive && !hub_.stopping;
-            ready.wire = Serialize(ToWire(answer, version, ready.keepAlive, head));
+            ready.wire = Serialize(answer, version, ready.keepAlive, head);
             return ready;
         };
         std::string token;
         if (PushWait(request, &token)) co_return finish(co_await Answer(request));
+        if (request.method == "GET" && hub_.TryAnswerHere()) {
+            struct Done {
+                ConnectionHub& hub;
+                ~Done() { hub.DoneAnsweringHere(); }
+            } done{hub_};
+            co_return finish(hub_.service.Handle(request));
+        }
         int fd = -1;
         if constexpr (std::is_same_v<Stream, beast::tcp_stream>) fd = stream_.socket().native_handle();
         auto ready = co_await hub_.pool.Run([&] {

@@ -11,7 +11,8 @@ struct HttpSettings {
     int workers = 64;
     // Requests that may wait for a worker; beyond them the server answers 503 at once.
     int queuedRequests = 4096;
-    // Threads that read and write the sockets; none of them ever waits for the database.
+    // Threads that read and write the sockets. Only while the worker pool is idle may one of them at a time
+    // answer a short read itself (see ConnectionHub::TryAnswerHere); the others go on serving connections.
     int ioThreads = 2;
     // A kept-alive connection that starts no request in this time is closed.
     std::chrono::milliseconds idleTimeout = std::chrono::seconds(60);

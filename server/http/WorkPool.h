@@ -2,11 +2,17 @@
 
 #include <atomic>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/async_result.hpp>
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
+#include <exception>
 #include <optional>
 #include <type_traits>
+
+#include "server/http/ResumableExecutor.h"
 
 namespace qf::server {
 
@@ -17,7 +23,8 @@ public:
     WorkPool(int threads, int queueLimit);
     ~WorkPool();
 
-    // Runs work on a pool thread and resumes the caller on its own executor with the result; nullopt at once
+    // Runs work on a pool thread and resumes the caller with the result through the caller's executor, from
+    // that pool thread (so a connection's strand may go on there; see ResumableExecutor); nullopt at once
     // when the queue is full.
     template <class Work>
     boost::asio::awaitable<std::optional<std::invoke_result_t<Work&>>> Run(Work work) {
@@ -29,7 +36,28 @@ public:
             std::atomic<int>& pending;
             ~Done() { --pending; }
         } done{pending_};
-        co_return co_await boost::asio::co_spawn(pool_, RunWork(std::move(work)), boost::asio::use_awaitable);
+        using Result = std::invoke_result_t<Work&>;
+        co_return co_await boost::asio::async_initiate<const boost::asio::use_awaitable_t<>&,
+                                                        void(std::exception_ptr, Result)>(
+            [this](auto handler, Work work) {
+                auto guard = boost::asio::make_work_guard(boost::asio::get_associated_executor(handler));
+                boost::asio::post(pool_, [handler = std::move(handler), work = std::move(work),
+                                          guard = std::move(guard)]() mutable {
+                    std::exception_ptr failure;
+                    Result result{};
+                    try {
+                        result = work();
+                    } catch (...) {
+                        failure = std::current_exception();
+                    }
+                    auto executor = guard.get_executor();
+                    ResumeHere here;
+                    boost::asio::dispatch(executor, [handler = std::move(handler), failure, result = std::move(result)]() mutable {
+                        std::move(handler)(failure, std::move(result));
+                    });
+                });
+            },
+            boost::asio::use_awaitable, std::move(work));
     }
 
     // Waits for the work in progress and stops the threads.
@@ -38,11 +66,6 @@ public:
     int Pending() const { return pending_.load(); }
 
 private:
-    template <class Work>
-    static boost::asio::awaitable<std::invoke_result_t<Work&>> RunWork(Work work) {
-        co_return work();
-    }
-
     boost::asio::thread_pool pool_;
     int limit_;
     std::atomic<int> pending_{0};

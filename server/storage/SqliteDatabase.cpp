@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <future>
 #include <thread>
 
 #include "server/storage/SqlError.h"
@@ -19,6 +21,10 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr int kAttempts = 50;
 // Most pieces of work one transaction gathers; bounds the wait of the last one.
 constexpr size_t kBatch = 128;
+// A checkpoint is due once the log holds this many pages (~40 MB rather than SQLite's 4 MB)...
+constexpr int kCheckpointPages = 10000;
+// ...and the writer makes it itself, as SQLite would, only when the checkpointer has fallen this far behind.
+constexpr int kWriterCheckpointPages = 4 * kCheckpointPages;
 
 bool IsBusy(int code) {
     int primary = code & 0xff;
@@ -106,6 +112,74 @@ private:
     SqliteDatabase& owner_;
 };
 
+// Copies the log into the database file on a connection and thread of its own while the writer goes on: a
+// passive checkpoint waits for no reader or writer, and the disk's flushes it waits for hold up no request.
+// Durability is the same either way: the log is in the file before a commit returns.
+class SqliteDatabase::Checkpointer {
+public:
+    explicit Checkpointer(std::string path) : path_(std::move(path)), thread_([this] { Loop(); }) {}
+    ~Checkpointer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stop_ = true;
+        }
+        wake_.notify_one();
+        thread_.join();
+    }
+
+    // Asks for a checkpoint; one that runs now is followed by another.
+    void Request() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (due_) return;
+            due_ = true;
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void Loop() {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path_.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+        }
+        if (db) sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (true) {
+            wake_.wait(lock, [&] { return due_ || stop_; });
+            if (stop_) break;
+            due_ = false;
+            lock.unlock();
+            // Busy (another process checkpoints) or failed: the next commit asks again, and the writer
+            // steps in if the log keeps growing.
+            if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            lock.lock();
+        }
+        lock.unlock();
+        sqlite3_close(db);
+    }
+
+    const std::string path_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool due_ = false;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+SqliteDatabase::SqliteDatabase(sqlite3* db, int lockFd) : db_(db), lockFd_(lockFd) {}
+
+int SqliteDatabase::OnCommit(void* self, sqlite3* db, const char*, int pages) {
+    auto* database = static_cast<SqliteDatabase*>(self);
+    if (pages >= kWriterCheckpointPages || (pages >= kCheckpointPages && !database->checkpointer_)) {
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    } else if (pages >= kCheckpointPages) {
+        database->checkpointer_->Request();
+    }
+    return SQLITE_OK;
+}
+
 std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, std::string* error) {
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -131,16 +205,18 @@ std::unique_ptr<SqliteDatabase> SqliteDatabase::Open(const std::string& path, st
         database->Exec("PRAGMA foreign_keys=OFF");
         database->Exec("PRAGMA cache_size=-65536");
         database->Exec("PRAGMA temp_store=MEMORY");
-        // Checkpoints (the only writes that wait for the disk here) every ~40 MB of log rather than 4 MB.
-        database->Exec("PRAGMA wal_autocheckpoint=10000");
     } catch (const SqlError& e) {
         if (error) *error = e.what();
         return nullptr;
     }
+    // In place of SQLite's own checkpoints after a commit.
+    database->checkpointer_ = std::make_unique<Checkpointer>(path);
+    sqlite3_wal_hook(db, &SqliteDatabase::OnCommit, database.get());
     return database;
 }
 
 SqliteDatabase::~SqliteDatabase() {
+    checkpointer_.reset();
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
     sqlite3_close(db_);
     close(lockFd_);
@@ -191,30 +267,46 @@ private:
 
 struct SqliteDatabase::Job {
     const std::function<bool(SqlTransaction&)>* work;
-    bool done = false;
     std::exception_ptr error;
+    // Set once by the thread that leads: true when the job ran, false when this thread is to lead next.
+    std::promise<bool> outcome;
 };
 
 void SqliteDatabase::Run(const std::function<bool(SqlTransaction&)>& work) {
     Job job{&work};
+    std::future<bool> outcome = job.outcome.get_future();
     std::unique_lock<std::mutex> lock(mutex_);
     queue_.push_back(&job);
-    while (!job.done) {
-        if (leading_) {
-            turn_.wait(lock);
-            continue;
-        }
-        // This thread runs the next transaction for everyone waiting.
-        leading_ = true;
+    bool lead = !leading_;
+    leading_ = true;
+    lock.unlock();
+    if (!lead && outcome.get()) {
+        if (job.error) std::rethrow_exception(job.error);
+        return;
+    }
+    // This thread runs transactions for everyone waiting until its own has run, then hands the lead to the
+    // first of those who came meanwhile.
+    for (bool ownDone = false; !ownDone;) {
+        lock.lock();
         size_t n = std::min(queue_.size(), kBatch);
         std::vector<Job*> batch(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
         queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(n));
         lock.unlock();
         RunBatch(batch);
-        lock.lock();
-        leading_ = false;
-        turn_.notify_all();
+        // Only the threads whose work ran are woken, each once.
+        for (Job* done : batch) {
+            if (done == &job) {
+                ownDone = true;
+            } else {
+                done->outcome.set_value(true);
+            }
+        }
     }
+    lock.lock();
+    Job* next = queue_.empty() ? nullptr : queue_.front();
+    leading_ = next != nullptr;
+    lock.unlock();
+    if (next) next->outcome.set_value(false);
     if (job.error) std::rethrow_exception(job.error);
 }
 
@@ -247,15 +339,11 @@ void SqliteDatabase::RunBatch(const std::vector<Job*>& batch) {
                 Exec("RELEASE job");
             }
             Exec("COMMIT");
-            for (Job* job : batch) job->done = true;
             return;
         } catch (const SqlError& e) {
             if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
             if (!e.transient || attempt >= kAttempts) {
-                for (Job* job : batch) {
-                    job->error = std::current_exception();
-                    job->done = true;
-                }
+                for (Job* job : batch) job->error = std::current_exception();
                 return;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(attempt));

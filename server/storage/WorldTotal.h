@@ -7,8 +7,9 @@
 
 namespace qf::server {
 
-// Trees/treecount, kept as a sum over shard rows: each increment adds to one shard chosen at random, so
-// concurrent writers seldom wait on one row lock, and a read sums all shards in one statement.
+// Trees/treecount, kept as a sum over shard rows: on PostgreSQL each increment adds to one shard chosen at
+// random, so concurrent writers seldom wait on one row lock (SQLite adds to one), and a read sums all shards
+// in one statement.
 class WorldTotal {
 public:
     static constexpr uint32_t kShards = 64;

@@ -61,6 +61,34 @@ TEST_P(ConcurrencyTest, TwoServicesOnOneDatabaseShareTheWorldTotalAndTheTokens) 
     EXPECT_EQ(backend->Value("Trees/treecount", p), kThreads * kAdds);
 }
 
+// A device that resends an addition whose answer it lost may race its own first attempt, even through
+// two server processes: the id still counts once and every copy gets the first answer.
+TEST_P(ConcurrencyTest, CopiesOfOneIncrementSentAtOnceCountOnce) {
+    auto second = backend->OpenAnother();
+    constexpr int kThreads = 8, kRounds = 10;
+    Player p = backend->SignInWithRecord("p", 100.0);
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<Response> answers(kThreads);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                Service& service = t % 2 ? *second : *backend->service;
+                std::string body = R"({"by": 3, "id": "copy-)" + std::to_string(round) + R"("})";
+                answers[t] = service.Handle({"POST", "/v1/db/Trees/treecount:increment",
+                                             {{"authorization", "Bearer " + p.token}}, body, "127.0.0.1"});
+            });
+        }
+        for (auto& t : threads) t.join();
+        for (const auto& answer : answers) {
+            EXPECT_EQ(answer.status, 200) << answer.body;
+            EXPECT_EQ(json::parse(answer.body, nullptr, false),
+                      (json{{"before", 3 * round}, {"after", 3 * round + 3}}))
+                << "round " << round;
+        }
+    }
+    EXPECT_EQ(backend->Value("Trees/treecount", p), 3 * kRounds);
+}
+
 QF_STORAGE_SUITE(ConcurrencyTest);
 
 }  // namespace
