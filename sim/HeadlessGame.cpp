@@ -1,5 +1,6 @@
 #include "HeadlessGame.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -38,6 +39,7 @@ HeadlessGame::HeadlessGame(const Configuration& configuration, std::uint64_t see
     services.audio = &audio;
     services.system = &system;
     services.backend = backend.get();
+    services.backendOff = true;
     services.ads = &ads;
     services.pagesFolder = std::move(pagesFolder);
     RegisterScenes(*manager, services);
@@ -65,6 +67,7 @@ void HeadlessGame::Frame() {
     manager->Frame(kFrame);
     if (!manager->isPaused()) {
         ++playedFrames;
+        ++runFrames;
         StepScrollAreas();
     }
     ++frames;
@@ -79,25 +82,82 @@ void HeadlessGame::StepScrollAreas() {
     if (active == nullptr) {
         return;
     }
-    if (lookForScrollAreas || active != scrollAreasOf || !playing()) {
-        scrollAreas.clear();
-        for (ScrollArea* area : active->FindObjectsOfType<ScrollArea>()) {
-            scrollAreas.emplace_back(area);
-        }
-        scrollAreasOf = active;
-        lookForScrollAreas = false;
-    }
-    for (const WeakRef<ScrollArea>& ref : scrollAreas) {
-        if (ScrollArea* area = ref.Get(); area != nullptr && area->node()->activeInHierarchy()) {
+    // Held while stepping: a step changes no tree, and the list stays as it was if one did.
+    std::shared_ptr<const std::vector<ScrollArea*>> areas = active->CachedObjectsOfType<ScrollArea>();
+    for (ScrollArea* area : *areas) {
+        if (area->node()->activeInHierarchy()) {
             area->Step(kFrame);
         }
     }
 }
 
 void HeadlessGame::Run(double seconds) {
-    for (long i = std::lround(seconds / kFrame); i > 0; --i) {
+    for (std::int64_t left = std::lround(seconds / kFrame); left > 0;) {
+        std::int64_t idle = 0;
+        if (!everyFrame && !manager->isPaused()) {
+            // Looking costs about what a frame does: after a look that found nothing to pass over,
+            // the next few frames are run without one (running an idle frame changes nothing).
+            if (lookAgainIn > 0) {
+                --lookAgainIn;
+            } else if ((idle = IdleFrames(left)) == 0) {
+                lookAgainIn = lookBackoff;
+                lookBackoff = std::min<std::int64_t>(lookBackoff * 2, kMostFramesWithoutLook);
+            } else {
+                lookBackoff = 1;
+            }
+        }
+        if (idle > 0) {
+            manager->Skip(static_cast<std::uint64_t>(idle), kFrame);
+            playedFrames += idle;
+            passedFrames += idle;
+            frames += idle;
+            SetClock();
+            left -= idle;
+            continue;
+        }
         Frame();
+        --left;
     }
+}
+
+std::int64_t HeadlessGame::FrameAt(double unixTime) const {
+    // An estimate, then the very sum SetClock makes decides.
+    auto at = static_cast<std::int64_t>(std::floor((unixTime - startUnixTime) / kFrame)) - 2;
+    at = std::max(at, frames);
+    while (startUnixTime + static_cast<double>(at) * kFrame < unixTime) {
+        ++at;
+    }
+    return at;
+}
+
+std::int64_t HeadlessGame::IdleFrames(std::int64_t most) {
+    if (!playing()) {
+        return 0;
+    }
+    for (ScrollArea* area : *manager->activeScene()->CachedObjectsOfType<ScrollArea>()) {
+        if (area->flinging() && area->node()->activeInHierarchy()) {
+            return 0;
+        }
+    }
+    Scene::Outlook outlook = manager->Look(kFrame);
+    std::int64_t idle = static_cast<std::int64_t>(
+        std::min<std::uint64_t>(outlook.idleFrames, static_cast<std::uint64_t>(most)));
+    if (idle > 0 && outlook.momentClock != nullptr) {
+        // A moment of another clock than the game's cannot be foreseen: its frames are run.
+        std::int64_t due = outlook.momentClock == &clock ? FrameAt(outlook.moment) - frames : 0;
+        idle = std::min(idle, std::max<std::int64_t>(due, 0));
+    }
+    if (idle > 0 && nextLook) {
+        // The frame after which elapsed() reaches the look's time is run, so that the look sees it;
+        // found with the very sums elapsed() and the look make.
+        const double look = nextLook();
+        auto after = std::max(frames + 1, FrameAt(startUnixTime + look) - 2);
+        while ((startUnixTime + static_cast<double>(after) * kFrame) - startUnixTime + 1e-9 < look) {
+            ++after;
+        }
+        idle = std::min(idle, std::max<std::int64_t>(after - 1 - frames, 0));
+    }
+    return idle;
 }
 
 void HeadlessGame::Pause(bool paused) {
@@ -138,12 +198,26 @@ Node* HeadlessGame::Find(const std::string& name) const {
     if (active == nullptr) {
         return nullptr;
     }
+    if (foundIn != active || foundRevision != Node::TreeRevision()) {
+        found.clear();
+        foundIn = active;
+        foundRevision = Node::TreeRevision();
+    }
+    if (auto known = found.find(name); known != found.end()) {
+        if (known->second.none) {
+            return nullptr;
+        }
+        if (Node* node = known->second.node.Get()) {
+            return node;
+        }
+    }
     Node* node = active->FindNode(name);
     std::size_t slash = name.find('/');
     if (node == nullptr && slash != std::string::npos) {
         Node* first = active->FindNode(name.substr(0, slash));
         node = first ? first->FindPath(name.substr(slash + 1)) : nullptr;
     }
+    found[name] = {node, node == nullptr};
     return node;
 }
 
@@ -204,7 +278,6 @@ void HeadlessGame::Spent(double before) {
 }
 
 void HeadlessGame::Record(const std::string& step) {
-    lookForScrollAreas = true;
     // Six decimals land within the program's tolerance of this very frame, never on its neighbour.
     char time[32];
     std::snprintf(time, sizeof time, "%.6f", playTime());

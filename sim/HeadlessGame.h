@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "economy/Configuration.h"
@@ -47,7 +48,9 @@ public:
 
     // One frame of the program's loop: the backend's poll, the scenes, the scroll areas.
     void Frame();
-    // Frames for that many seconds, rounded to whole frames.
+    // Frames for that many seconds, rounded to whole frames. Frames in which nothing would happen
+    // but time passing are passed over (see Scene::Skip) unless everyFrame is set: the clock, the
+    // play time and every wait land where running them would have put them.
     void Run(double seconds);
     // The app goes to the background or comes back, as the window's minimising does.
     void Pause(bool paused);
@@ -74,8 +77,17 @@ public:
     // empty when done, otherwise what was wrong.
     std::string Developer(const std::string& command);
 
-    // Runs after each frame that advanced play.
+    // Runs after each frame that advanced play and was run.
     std::function<void()> afterFrame;
+    // Seconds on the wall clock since the first frame (elapsed()) at which afterFrame wants to look
+    // again, even if nothing happens then; frames are not passed over beyond it.
+    std::function<double()> nextLook;
+    // Runs every frame instead of passing over the idle ones; for showing that passing over them
+    // changes nothing.
+    bool everyFrame = false;
+    // Frames run and frames passed over so far while playing.
+    std::int64_t framesRun() const { return runFrames; }
+    std::int64_t framesPassed() const { return passedFrames; }
 
     // Seconds of play since the program started, as its script counts them.
     double playTime() const { return static_cast<double>(playedFrames) * kFrame; }
@@ -114,9 +126,13 @@ private:
 
     void Record(const std::string& step);
     void SetClock();
+    // How many of the next frames, at most `most`, would do nothing but let time pass: the scene's
+    // outlook, the wall-clock moments it waits for, the scroll areas and the next look.
+    std::int64_t IdleFrames(std::int64_t most);
+    // The first frame number (as `frames` counts them) whose clock reaches that Unix time.
+    std::int64_t FrameAt(double unixTime) const;
     // What the program's loop does after each frame: every shown scroll area settles what the game
-    // wrote and glides on. The areas are looked up again whenever a press or a new scene may have
-    // built some (the builders make them with their scene or popup), not on every frame.
+    // wrote and glides on. The areas are looked up again only after the tree changed.
     void StepScrollAreas();
     // The fruit total now; 0 before the hub has started.
     double Fruit() const;
@@ -139,9 +155,20 @@ private:
     std::int64_t frames = 0;
     // The frames that advanced play: the script's time.
     std::int64_t playedFrames = 0;
+    std::int64_t runFrames = 0;
+    // Frames to run before the next look for idle ones, and how many after the next fruitless one.
+    static constexpr std::int64_t kMostFramesWithoutLook = 8;
+    std::int64_t lookAgainIn = 0;
+    std::int64_t lookBackoff = 1;
+    std::int64_t passedFrames = 0;
     std::vector<std::string> scriptLines;
     double spentFruit = 0.0;
-    std::vector<WeakRef<ScrollArea>> scrollAreas;
-    const Scene* scrollAreasOf = nullptr;
-    bool lookForScrollAreas = true;
+    // What Find found, kept while the tree stays as it was (Node::TreeRevision).
+    struct Found {
+        WeakRef<Node> node;
+        bool none = false;
+    };
+    mutable std::unordered_map<std::string, Found> found;
+    mutable std::uint64_t foundRevision = 0;
+    mutable const Scene* foundIn = nullptr;
 };

@@ -38,7 +38,11 @@ const GameProcess& Process() { return GameProcess::Instance(); }
 
 BarrierController* Barrier(HeadlessGame& game) {
     Scene* scene = game.scene();
-    return scene != nullptr ? scene->FindObjectOfType<BarrierController>() : nullptr;
+    if (scene == nullptr) {
+        return nullptr;
+    }
+    auto barriers = scene->CachedObjectsOfType<BarrierController>();
+    return barriers->empty() ? nullptr : barriers->front();
 }
 
 bool Within(const Node* node, const Node* ancestor) {

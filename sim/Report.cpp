@@ -122,7 +122,13 @@ std::string RunSummary(const SimulationResult& result, const std::string& title)
         if (result.machineSeconds > 0.0) {
             text += "  " + Format("%.0f", last.time / result.machineSeconds) + "x real time (" +
                     Format("%.0f", result.playSeconds / result.machineSeconds) + "x while playing), " +
-                    Format("%.1f", result.machineSeconds) + " s on this machine\n";
+                    Format("%.1f", result.machineSeconds) + " s on this machine" +
+                    (result.framesRun + result.framesPassed > 0
+                         ? ", " + Format("%.1f", 100.0 * static_cast<double>(result.framesRun) /
+                                                     static_cast<double>(result.framesRun + result.framesPassed)) +
+                               " % of the frames of play run"
+                         : std::string()) +
+                    "\n";
         }
     }
     if (result.missedPresses > 0) {

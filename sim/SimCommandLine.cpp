@@ -52,6 +52,8 @@ std::optional<SimCommandLine> SimCommandLine::Parse(int argc, char** argv, int* 
         ->type_name("COMMAND");
     app.add_option("--assets", options.assets, "The assets folder, for the page texts (default: this source tree's)");
     app.add_flag("--frame-by-frame", options.frameByFrame, "Runs every frame of the time away instead of moving the clock at once");
+    app.add_flag("--every-frame", options.everyFrame,
+                 "Runs every frame of play, also those in which nothing happens but time passing (the same result, slower)");
     app.add_flag("--progress", progressOn, "A progress bar on the standard error (default while it is a terminal)");
     app.add_flag("--no-progress", progressOff, "No progress bar");
     try {

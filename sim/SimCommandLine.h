@@ -27,6 +27,7 @@ struct SimCommandLine {
     // Developer commands that set the world up at the start.
     std::vector<std::string> setup;
     bool frameByFrame = false;
+    bool everyFrame = false;
     // Unset: a bar while the standard error is a terminal.
     std::optional<bool> progress;
 

@@ -45,6 +45,9 @@ public:
         }
     }
 
+    // The clock's time, since the first frame, of the next row.
+    double nextRow() const { return nextSample; }
+
     // A row now, whatever the schedule: before leaving and after coming back.
     void Sample() {
         GameManager& hub = Hub();
@@ -181,6 +184,8 @@ SimulationResult Simulate(const SimulationSettings& settings) {
     Recorder recorder(game, settings, result);
     recorder.Begin();
     game.afterFrame = [&recorder] { recorder.Frame(); };
+    game.nextLook = [&recorder] { return recorder.nextRow(); };
+    game.everyFrame = settings.everyFrame;
 
     const bool sessions = settings.player.away > 0.0 && settings.player.play > 0.0;
     double sessionStart = game.elapsed();
@@ -204,6 +209,9 @@ SimulationResult Simulate(const SimulationSettings& settings) {
     }
     recorder.Sample();
     game.afterFrame = nullptr;
+    game.nextLook = nullptr;
+    result.framesRun = game.framesRun();
+    result.framesPassed = game.framesPassed();
     result.script = game.script();
     result.playSeconds = game.playTime();
     result.missedPresses = player.missed;

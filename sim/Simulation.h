@@ -45,6 +45,8 @@ struct SimulationSettings {
     double sampleEvery = 60.0;
     // Runs every frame of the time away as the program would, instead of moving the clock at once.
     bool frameByFrame = false;
+    // Runs every frame of play, also those in which nothing happens but time passing.
+    bool everyFrame = false;
     // Developer commands run as the playing scene starts ("add-branch 30", "hire lift"), to set a
     // world up without playing to it.
     std::vector<std::string> setup;
@@ -69,6 +71,9 @@ struct SimulationResult {
     // Seconds of play the scenes ran (time away not counted), and of the machine's time.
     double playSeconds = 0.0;
     double machineSeconds = 0.0;
+    // Frames of play the scenes ran, and those passed over since nothing but time passed in them.
+    std::int64_t framesRun = 0;
+    std::int64_t framesPassed = 0;
     // Presses that reached another button than the one meant.
     int missedPresses = 0;
     std::vector<std::string> firstMisses;

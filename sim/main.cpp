@@ -66,6 +66,7 @@ std::optional<Run> RunTuning(const SimCommandLine& options, const std::string& t
     settings.seconds = options.seconds;
     settings.sampleEvery = options.sampleEvery;
     settings.frameByFrame = options.frameByFrame;
+    settings.everyFrame = options.everyFrame;
     settings.setup = options.setup;
     settings.pagesFolder = (std::filesystem::path(assets) / "pages").string();
     const std::string name = std::filesystem::path(tuningFile).filename().string();

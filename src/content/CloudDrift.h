@@ -12,4 +12,6 @@ public:
     float right = 1330.0f;
 
     void Update(double deltaTime) override;
+    // Only the picture moves.
+    bool UpdateIsDue() const override { return false; }
 };

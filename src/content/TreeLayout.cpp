@@ -17,6 +17,11 @@ void TreeLayout::Update(double) {
     }
 }
 
+bool TreeLayout::UpdateIsDue() const {
+    return Wired() && (stackedContainer != kitchenContent || stackedRevision != kitchenContent->childrenRevision() ||
+                       !placed || *placed != Current());
+}
+
 void TreeLayout::Arrange() {
     if (!Wired()) {
         return;

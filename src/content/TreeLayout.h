@@ -21,6 +21,8 @@ public:
     Node* kitchenContent = nullptr;
 
     void Update(double deltaTime) override;
+    // Due only when the pieces or what the placement depends on changed.
+    bool UpdateIsDue() const override;
     // Lays the whole tree out now, whatever changed.
     void Arrange();
 

@@ -149,13 +149,13 @@ Task ElevatorController::Trip() {
 }
 
 Task ElevatorController::RideUpTo(std::size_t branch) {
-    while (targetCabin != nullptr && branch < branchCount()) {
-        float stop = StopHeight(*(*kitchenController)[branch]);
-        if (targetCabin->position().y >= stop) {
+    const Leg leg{false, branch};
+    while (Open(leg)) {
+        float stop = Goal(leg);
+        if (Reached(leg, stop)) {
             break;
         }
-        StepCabinToward(stop);
-        co_await NextFrame();
+        co_await PlannedSteps(leg, stop);
     }
 }
 
@@ -163,11 +163,78 @@ Task ElevatorController::RideHome() {
     if (targetCabin == nullptr || cabinPoint == nullptr || targetCabin->position().y == cabinPoint->position().y) {
         co_return;
     }
-    constexpr float kTolerance = kHomeTolerance * kCanvasUnitsPerSceneUnit;
-    while (targetCabin->position().y - cabinPoint->position().y >= kTolerance) {
-        StepCabinToward(cabinPoint->position().y);
-        co_await NextFrame();
+    const Leg leg{true, 0};
+    while (!Reached(leg, Goal(leg))) {
+        co_await PlannedSteps(leg, Goal(leg));
     }
+}
+
+float ElevatorController::Goal(const Leg& leg) const {
+    return leg.home ? cabinPoint->position().y : StopHeight(*(*kitchenController)[leg.branch]);
+}
+
+bool ElevatorController::Reached(const Leg& leg, float goal) const {
+    constexpr float kTolerance = kHomeTolerance * kCanvasUnitsPerSceneUnit;
+    float at = targetCabin->position().y;
+    return leg.home ? !(at - goal >= kTolerance) : at >= goal;
+}
+
+bool ElevatorController::Open(const Leg& leg) const {
+    return targetCabin != nullptr && (leg.home ? cabinPoint != nullptr : leg.branch < branchCount());
+}
+
+ElevatorController::Shaft ElevatorController::ShaftNow() const {
+    const Node* shaft = targetCabin->parent();
+    if (shaft == nullptr) {
+        return {};
+    }
+    return {shaft->TransformPoint({0.0f, 0.0f}), shaft->TransformPoint({1.0f, 0.0f}), shaft->TransformPoint({0.0f, 1.0f})};
+}
+
+Task ElevatorController::PlannedSteps(Leg leg, float goal) {
+    // Longer legs than this many frames are stepped frame by frame.
+    constexpr std::uint64_t kMostPlannedFrames = 20000;
+    const double delta = scene() != nullptr ? scene()->deltaTime() : 0.0;
+    const float speed = movementSpeed;
+    const float step = static_cast<float>(delta) * speed * kCanvasUnitsPerSceneUnit;
+    // The frames until the leg's loop finds the cabin there, counted with the cabin's own steps in
+    // the shaft as it stands: where each of them leaves the cabin.
+    const Vec2 start = targetCabin->localPosition();
+    std::vector<Vec2> places;
+    if (step > 0.0f) {
+        do {
+            StepCabin(goal, step);
+            places.push_back(targetCabin->localPosition());
+        } while (!Reached(leg, goal) && places.size() < kMostPlannedFrames);
+        if (!Reached(leg, goal)) {
+            places.clear();
+        }
+    }
+    targetCabin->SetLocalPosition(start);
+    StepCabin(goal, step);
+    if (places.size() <= 1) {
+        co_await NextFrame();
+        co_return;
+    }
+    const auto frames = static_cast<std::uint64_t>(places.size());
+    const Vec2 first = places.front();
+    const Vec2 end = places.back();
+    Vec2 way = end - first;
+    MotionShown shown;
+    if (Scene* owner = scene()) {
+        owner->ShowMotion(*targetCabin, first, end, std::hypot(way.x, way.y) / static_cast<float>(frames - 1));
+        shown = {owner, targetCabin};
+    }
+    const std::size_t branches = branchCount();
+    const Shaft shaft = ShaftNow();
+    auto changed = [this, leg, goal, speed, branches, shaft] {
+        return movementSpeed != speed || branchCount() != branches || !Open(leg) || Goal(leg) != goal ||
+               !(ShaftNow() == shaft);
+    };
+    std::uint64_t passed = co_await WaitFrames(frames, delta, changed);
+    shown.End();
+    // Where the frames that went as planned left it, in the shaft as it stood then.
+    targetCabin->SetLocalPosition(places[static_cast<std::size_t>(std::min(passed, frames)) - 1]);
 }
 
 Task ElevatorController::RunProgress() {
@@ -177,8 +244,38 @@ Task ElevatorController::RunProgress() {
         if (processFill != nullptr) {
             processFill->fillAmount = static_cast<float>(elapsed / transferDuration);
         }
-        elapsed += scene() != nullptr ? scene()->deltaTime() : 0.0;
-        co_await NextFrame();
+        // The frames until the bar is full, each adding the time of this one; their fill is
+        // shown as they pass, and the time they add is counted when they are over.
+        const double delta = scene() != nullptr ? scene()->deltaTime() : 0.0;
+        const float duration = transferDuration;
+        double full = elapsed + delta;
+        std::uint64_t frames = 1;
+        while (delta > 0.0 && full + kPlayTimeTolerance < duration && frames < kMostProgressFrames) {
+            full += delta;
+            ++frames;
+        }
+        elapsed += delta;
+        std::uint64_t passed = 1;
+        if (frames > 1 && full + kPlayTimeTolerance >= duration) {
+            PictureShown shown;
+            if (Scene* owner = scene(); owner != nullptr && processFill != nullptr) {
+                WeakRef<Image> fill = processFill;
+                const double from = elapsed;
+                shown = {owner, owner->ShowPicture([fill, from, delta, duration](std::uint64_t frames) {
+                             if (Image* bar = fill.Get()) {
+                                 bar->fillAmount =
+                                     static_cast<float>((from + delta * static_cast<double>(frames)) / duration);
+                             }
+                         })};
+            }
+            auto changed = [this, duration] { return transferDuration != duration; };
+            passed = co_await WaitFrames(frames, delta, changed);
+        } else {
+            co_await NextFrame();
+        }
+        for (std::uint64_t i = 1; i < passed; ++i) {
+            elapsed += delta;
+        }
     }
     SetShown(progress, false);
 }
@@ -192,7 +289,10 @@ float ElevatorController::StopHeight(const KitchenController& branch) const {
 
 void ElevatorController::StepCabinToward(float height) {
     double frame = scene() != nullptr ? scene()->deltaTime() : 0.0;
-    float step = static_cast<float>(frame) * movementSpeed * kCanvasUnitsPerSceneUnit;
+    StepCabin(height, static_cast<float>(frame) * movementSpeed * kCanvasUnitsPerSceneUnit);
+}
+
+void ElevatorController::StepCabin(float height, float step) {
     Vec2 at = targetCabin->position();
     float gap = height - at.y;
     at.y = std::fabs(gap) <= step ? height : at.y + std::copysign(step, gap);

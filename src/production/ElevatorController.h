@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "economy/ElevatorProperties.h"
@@ -9,6 +10,7 @@
 #include "production/LevelUpArrows.h"
 #include "platform/engine/Controller.h"
 #include "platform/engine/Task.h"
+#include "platform/engine/Vec2.h"
 
 class Animator;
 class Image;
@@ -109,6 +111,30 @@ private:
     float StopHeight(const KitchenController& branch) const;
     // Moves the cabin toward a canvas height by one frame of the running trip's speed.
     void StepCabinToward(float height);
+    // The same by `step` canvas units.
+    void StepCabin(float height, float step);
+    // One leg of a ride: to a branch's stop, or home.
+    struct Leg {
+        bool home = false;
+        std::size_t branch = 0;
+    };
+    // The canvas height the leg goes to, whether the cabin is there, whether the leg still has a
+    // cabin and a branch to go to.
+    float Goal(const Leg& leg) const;
+    bool Reached(const Leg& leg, float goal) const;
+    bool Open(const Leg& leg) const;
+    // The frames of a leg, planned: this frame's step at once, the later ones when the frames
+    // that make them are over (or when the speed, the goal or the shaft moved meanwhile), so
+    // that a headless run may pass over them. It ends on the frame the leg's loop looks again.
+    Task PlannedSteps(Leg leg, float goal);
+    // Where the cabin's parent puts three points: it places the cabin in the canvas.
+    struct Shaft {
+        Vec2 origin, right, up;
+        bool operator==(const Shaft&) const = default;
+    };
+    Shaft ShaftNow() const;
+    // Longer loads than this many frames are counted frame by frame.
+    static constexpr std::uint64_t kMostProgressFrames = 200000;
     // Fruit the cabin holds when full, and fruit per second while loading or unloading.
     double Capacity() const;
     double TransferSpeed() const;

@@ -14,6 +14,8 @@ public:
     float aboveCabin = 0.0f;
 
     void Update(double deltaTime) override;
+    // The rope is only a picture: nothing waits for it to follow.
+    bool UpdateIsDue() const override { return false; }
 
 protected:
     void RequiredFields(Wiring& wiring) const override;

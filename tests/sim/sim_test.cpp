@@ -66,6 +66,31 @@ TEST(Simulator, TimeAwayMovedAtOnceGivesTheSameCsvAsEveryFrameOfIt) {
     EXPECT_EQ(skipped.milestones, stepped.milestones);
 }
 
+// Passing over the frames in which nothing but time passes plays exactly as running each of them:
+// a chain run by fairies whose skills and the free boost change its speeds, carriers walking,
+// the lift riding and the silo selling, with presses in between.
+TEST(Simulator, PassingOverIdleFramesGivesTheSameCsvAsRunningEveryFrame) {
+    SimulationSettings settings = Settings("manager", 6.0);
+    settings.sampleEvery = 7.0;
+    settings.setup = {"add-branch 3", "hire kitchen 0", "hire kitchen 1", "hire lift", "hire silo", "add-fruit 5000"};
+    SimulationResult passing = Simulate(settings);
+    settings.everyFrame = true;
+    SimulationResult every = Simulate(settings);
+    ASSERT_EQ(passing.error, "");
+    ASSERT_EQ(every.error, "");
+    EXPECT_GT(passing.framesPassed, 0) << "some frames were passed over";
+    EXPECT_EQ(every.framesPassed, 0);
+    EXPECT_EQ(passing.framesRun + passing.framesPassed, every.framesRun);
+    int boosted = 0;
+    for (const Sample& row : passing.samples) {
+        boosted += row.boost > 1 ? 1 : 0;
+    }
+    EXPECT_GT(boosted, 0) << "a boost ran during the run";
+    EXPECT_EQ(RunCsv(passing), RunCsv(every));
+    EXPECT_EQ(passing.script, every.script);
+    EXPECT_EQ(passing.milestones, every.milestones);
+}
+
 // Each player plays as its name says, on the shipped tuning.
 TEST(Simulator, EachPlayerPlaysAsItsNameSays) {
     struct Case {

@@ -22,6 +22,8 @@ public:
     double time() const { return position; }
 
     void Update(double deltaTime) override;
+    // The pose alone moves on: nothing else waits for it.
+    bool UpdateIsDue() const override { return false; }
 
 private:
     std::string current;

@@ -20,16 +20,16 @@ void Controller::StopAllTasks() {
     runner.StopAll();
 }
 
+void Controller::Update(double) {
+    hasUpdate = false;
+}
+
 void Controller::SetEnabled(bool enabled) {
     if (enabledSelf == enabled) {
         return;
     }
     enabledSelf = enabled;
     RefreshEnabledState();
-}
-
-bool Controller::isActiveAndEnabled() const {
-    return enabledSelf && node() != nullptr && node()->activeInHierarchy();
 }
 
 void Controller::RunAwake() {

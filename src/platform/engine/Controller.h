@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Node.h"
 #include "platform/engine/TaskRunner.h"
 #include "platform/engine/Wiring.h"
 
@@ -16,7 +17,9 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update(double deltaTime) { (void)deltaTime; }
+    // An override must not call this one: the scene stops calling a controller whose Update is
+    // this empty one.
+    virtual void Update(double deltaTime);
     virtual void OnDisable() {}
     virtual void OnApplicationPause(bool paused) { (void)paused; }
     virtual void OnApplicationQuit() {}
@@ -26,11 +29,15 @@ public:
     TaskHandle StartTask(Task task);
     void StopAllTasks();
     TaskRunner& tasks() { return runner; }
+    // Whether the next Update may change what the game does. A controller whose Update only
+    // brings a picture along (a figure's pose, a drifting cloud) or has nothing to do answers
+    // false, so that a headless run may pass over frames in which nothing else happens.
+    virtual bool UpdateIsDue() const { return hasUpdate; }
 
     bool enabled() const { return enabledSelf; }
     void SetEnabled(bool enabled);
     // Enabled, and its node active in the hierarchy.
-    bool isActiveAndEnabled() const;
+    bool isActiveAndEnabled() const { return enabledSelf && node() != nullptr && node()->activeInHierarchy(); }
 
 protected:
     // Lists the references the scene builder must have set; each one left unset is logged once,
@@ -54,4 +61,6 @@ private:
     // Whether OnEnable was the last of OnEnable/OnDisable to run.
     bool enabledState = false;
     bool destroyed = false;
+    // False once the empty Update has run: the dynamic type does not override it.
+    bool hasUpdate = true;
 };

@@ -12,3 +12,7 @@ std::uint64_t FrameCounter::Current() {
 std::uint64_t FrameCounter::BeginFrame() {
     return ++frameNumber;
 }
+
+void FrameCounter::Skip(std::uint64_t frames) {
+    frameNumber += frames;
+}

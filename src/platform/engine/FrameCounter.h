@@ -10,4 +10,6 @@ public:
     static std::uint64_t Current();
     // Starts a new frame and returns its number.
     static std::uint64_t BeginFrame();
+    // Numbers that many frames that a headless run passes over without running them.
+    static void Skip(std::uint64_t frames);
 };

@@ -23,13 +23,9 @@ Node::Node(std::string name) : nodeName(std::move(name)) {}
 
 Node::~Node() = default;
 
-bool Node::activeInHierarchy() const {
-    for (const Node* node = this; node != nullptr; node = node->parentNode) {
-        if (!node->active) {
-            return false;
-        }
-    }
-    return true;
+void Node::SetName(std::string name) {
+    nodeName = std::move(name);
+    ++treeRevision;
 }
 
 void Node::SetActive(bool value) {
@@ -37,7 +33,19 @@ void Node::SetActive(bool value) {
         return;
     }
     active = value;
+    RefreshActiveInTree();
     RefreshControllers();
+}
+
+void Node::RefreshActiveInTree() {
+    bool now = active && (parentNode == nullptr || parentNode->activeInTree);
+    if (now == activeInTree) {
+        return;
+    }
+    activeInTree = now;
+    for (const auto& child : childNodes) {
+        child->RefreshActiveInTree();
+    }
 }
 
 Scene* Node::scene() const {
@@ -51,7 +59,9 @@ Scene* Node::scene() const {
 Node* Node::AddChild(std::string name) {
     childNodes.push_back(std::unique_ptr<Node>(new Node(std::move(name))));
     childNodes.back()->parentNode = this;
+    childNodes.back()->activeInTree = activeInTree;
     ++childRevision;
+    ++treeRevision;
     return childNodes.back().get();
 }
 
@@ -70,6 +80,8 @@ bool Node::SetParent(Node& newParent, int siblingIndex) {
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(at), std::move(self));
     parentNode = &newParent;
     ++newParent.childRevision;
+    ++treeRevision;
+    RefreshActiveInTree();
     if (subtreeControllers > 0) {
         newParent.CountControllers(static_cast<std::ptrdiff_t>(subtreeControllers));
     }
@@ -117,6 +129,7 @@ void Node::SetSiblingIndex(int index) {
     siblings.erase(siblings.begin() + static_cast<std::ptrdiff_t>(from));
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
     ++parentNode->childRevision;
+    ++treeRevision;
     if (subtreeControllers > 0) {
         parentNode->CountControllers(0);
     }
@@ -254,6 +267,7 @@ void Node::Attach(std::unique_ptr<Component> component) {
     component->owner = this;
     Component& added = *component;
     ownedComponents.push_back(std::move(component));
+    ++treeRevision;
     if (auto* controller = dynamic_cast<Controller*>(&added)) {
         ++ownControllers;
         CountControllers(1);
@@ -312,7 +326,9 @@ std::unique_ptr<Node> Node::DetachChild(const Node& child) {
     std::unique_ptr<Node> detached = std::move(*at);
     childNodes.erase(at);
     detached->parentNode = nullptr;
+    detached->RefreshActiveInTree();
     ++childRevision;
+    ++treeRevision;
     if (detached->subtreeControllers > 0) {
         CountControllers(-static_cast<std::ptrdiff_t>(detached->subtreeControllers));
     }
@@ -327,6 +343,7 @@ std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
     }
     std::unique_ptr<Component> detached = std::move(*at);
     ownedComponents.erase(at);
+    ++treeRevision;
     if (dynamic_cast<Controller*>(detached.get()) != nullptr) {
         --ownControllers;
         CountControllers(-1);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,12 +28,12 @@ public:
     ~Node() override;
 
     const std::string& name() const { return nodeName; }
-    void SetName(std::string name) { nodeName = std::move(name); }
+    void SetName(std::string name);
 
     // The node's own flag; hidden nodes and their subtrees get no Update and are not drawn.
     bool activeSelf() const { return active; }
-    // Active, and so is every ancestor.
-    bool activeInHierarchy() const;
+    // Active, and so is every ancestor; kept up to date by SetActive and every move, so reading it is cheap.
+    bool activeInHierarchy() const { return activeInTree; }
     void SetActive(bool active);
 
     Node* parent() const { return parentNode; }
@@ -59,6 +61,9 @@ public:
     // Moves on whenever a child is added, removed, moved among its siblings, marked for
     // destruction or resized, so a layout of the children can be redone only when it moves.
     std::uint64_t childrenRevision() const { return childRevision; }
+    // Moves on whenever a node anywhere is added, removed, moved, reordered or renamed, or a
+    // component added or removed: what a search by name or type found stays right until it moves.
+    static std::uint64_t TreeRevision() { return treeRevision; }
 
     // Removes this node and its subtree at the end of the frame; until then it is still found.
     void Destroy();
@@ -111,11 +116,28 @@ public:
         Attach(std::move(component));
         return added;
     }
+    // The component as a T, or nullptr: a dynamic_cast that asks each dynamic type only once.
+    template <class T>
+    static T* As(Component* component) {
+        if constexpr (std::is_base_of_v<Component, T> && !std::is_polymorphic_v<T>) {
+            return dynamic_cast<T*>(component);
+        } else if constexpr (std::is_base_of_v<Component, T>) {
+            thread_local std::unordered_map<const std::type_info*, bool> derives;
+            const std::type_info* type = &typeid(*component);
+            auto known = derives.find(type);
+            if (known == derives.end()) {
+                known = derives.emplace(type, dynamic_cast<T*>(component) != nullptr).first;
+            }
+            return known->second ? static_cast<T*>(component) : nullptr;
+        } else {
+            return dynamic_cast<T*>(component);
+        }
+    }
     // The first component of type T on this node.
     template <class T>
     T* GetComponent() const {
         for (const auto& component : ownedComponents) {
-            if (auto* found = dynamic_cast<T*>(component.get())) {
+            if (auto* found = As<T>(component.get())) {
                 return found;
             }
         }
@@ -125,7 +147,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
         for (const auto& component : ownedComponents) {
-            if (auto* match = dynamic_cast<T*>(component.get())) {
+            if (auto* match = As<T>(component.get())) {
                 found.push_back(match);
             }
         }
@@ -170,9 +192,12 @@ private:
     std::unique_ptr<Node> DetachChild(const Node& child);
     std::unique_ptr<Component> DetachComponent(const Component& component);
     std::size_t IndexInParent() const;
+    // Recomputes activeInTree here and below after this node's flag or parent changed.
+    void RefreshActiveInTree();
 
     std::string nodeName;
     bool active = true;
+    bool activeInTree = true;
     bool destroying = false;
     Node* parentNode = nullptr;
     // Set on the root only: the scene that owns it.
@@ -183,6 +208,7 @@ private:
     std::size_t ownControllers = 0;
     std::size_t subtreeControllers = 0;
     std::uint64_t childRevision = 0;
+    static inline std::uint64_t treeRevision = 0;
 
     Vec2 place;
     Vec2 scaling{1.0f, 1.0f};

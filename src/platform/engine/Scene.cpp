@@ -1,6 +1,8 @@
 #include "platform/engine/Scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "platform/engine/BackHandler.h"
@@ -10,6 +12,36 @@
 #include "platform/engine/SwipeHandler.h"
 
 std::atomic<Scene*> Scene::current{nullptr};
+
+MotionShown& MotionShown::operator=(MotionShown&& other) noexcept {
+    if (this != &other) {
+        End();
+        scene = std::exchange(other.scene, nullptr);
+        body = std::exchange(other.body, nullptr);
+    }
+    return *this;
+}
+
+void MotionShown::End() {
+    if (scene != nullptr && body != nullptr) {
+        std::exchange(scene, nullptr)->EndMotion(*body);
+    }
+}
+
+PictureShown& PictureShown::operator=(PictureShown&& other) noexcept {
+    if (this != &other) {
+        End();
+        scene = std::exchange(other.scene, nullptr);
+        picture = std::exchange(other.picture, 0);
+    }
+    return *this;
+}
+
+void PictureShown::End() {
+    if (scene != nullptr && picture != 0) {
+        std::exchange(scene, nullptr)->EndPicture(picture);
+    }
+}
 
 Scene::BuildScope::BuildScope(Scene& scene) : scene(scene) {
     scene.BeginBuild();
@@ -74,20 +106,149 @@ void Scene::Frame(double deltaTime) {
     // during it are freed only by FlushDestroys, after the last use of this list.
     std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
     for (Controller* controller : *controllers) {
-        controller->RunStartIfDue();
+        if (!controller->started) {
+            controller->RunStartIfDue();
+        }
     }
     sceneTasks.Step(frame, deltaTime);
     for (Controller* controller : *controllers) {
-        controller->runner.Step(frame, deltaTime);
+        if (!controller->runner.empty()) {
+            controller->runner.Step(frame, deltaTime);
+        }
     }
+    AdvanceMotions(1, frame);
     tweenManager.Step(frame, deltaTime);
     for (Controller* controller : *controllers) {
-        if (controller->started && !controller->destroyed && controller->isActiveAndEnabled()) {
+        if (controller->hasUpdate && controller->started && !controller->destroyed &&
+            controller->isActiveAndEnabled()) {
             controller->Update(deltaTime);
         }
     }
     FlushDestroys();
     inFrame = false;
+}
+
+namespace {
+
+// Folds one runner's outlook into the scene's.
+void Fold(Scene::Outlook& into, const TaskRunner::Outlook& runner) {
+    into.idleFrames = std::min<std::uint64_t>(into.idleFrames, runner.idleSteps);
+    if (runner.momentClock != nullptr && (into.momentClock == nullptr || runner.moment < into.moment)) {
+        into.momentClock = runner.momentClock;
+        into.moment = runner.moment;
+    }
+}
+
+}  // namespace
+
+Scene::Outlook Scene::Look(double deltaTime) {
+    Outlook outlook;
+    if (inFrame || !nodesToDestroy.empty() || !componentsToDestroy.empty() || !awaitingAwake.empty()) {
+        return outlook;
+    }
+    outlook.idleFrames = tweenManager.IdleFrames(deltaTime);
+    if (outlook.idleFrames == 0) {
+        return outlook;
+    }
+    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
+    for (Controller* controller : *controllers) {
+        if (controller->destroyed || !controller->awoken) {
+            continue;
+        }
+        bool shown = controller->isActiveAndEnabled();
+        if (shown && (!controller->started || (controller->hasUpdate && controller->UpdateIsDue()))) {
+            outlook.idleFrames = 0;
+            return outlook;
+        }
+        if (controller->runner.empty()) {
+            continue;
+        }
+        Fold(outlook, controller->runner.Look(deltaTime));
+        if (outlook.idleFrames == 0) {
+            return outlook;
+        }
+    }
+    Fold(outlook, sceneTasks.Look(deltaTime));
+    return outlook;
+}
+
+void Scene::Skip(std::uint64_t frameCount, double deltaTime) {
+    if (frameCount == 0 || inFrame) {
+        return;
+    }
+    if (!std::isfinite(deltaTime) || deltaTime < 0.0) {
+        deltaTime = 0.0;
+    }
+    FrameCounter::Skip(frameCount);
+    frames += frameCount;
+    lastDelta = deltaTime;
+    // One frame at a time, so that play time is the very sum the frames would have made.
+    for (std::uint64_t i = 0; i < frameCount; ++i) {
+        playTime += deltaTime;
+    }
+    sceneTasks.Skip(frameCount, deltaTime);
+    tweenManager.Skip(frameCount, deltaTime);
+    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
+    for (Controller* controller : *controllers) {
+        if (!controller->runner.empty()) {
+            controller->runner.Skip(frameCount, deltaTime);
+        }
+    }
+    AdvanceMotions(frameCount, 0);
+}
+
+void Scene::ShowMotion(Node& body, Vec2 from, Vec2 to, float step) {
+    EndMotion(body);
+    motions.push_back({&body, from, to, step, 0, FrameCounter::Current()});
+}
+
+void Scene::EndMotion(const Node& body) {
+    motions.erase(std::remove_if(motions.begin(), motions.end(),
+                                 [&](const Motion& motion) { return motion.body.Get() == &body; }),
+                  motions.end());
+}
+
+std::uint64_t Scene::ShowPicture(std::function<void(std::uint64_t frames)> draw) {
+    pictures.push_back({++lastPicture, std::move(draw), 0, FrameCounter::Current()});
+    return lastPicture;
+}
+
+void Scene::EndPicture(std::uint64_t picture) {
+    pictures.erase(std::remove_if(pictures.begin(), pictures.end(),
+                                  [&](const Picture& shown) { return shown.id == picture; }),
+                   pictures.end());
+}
+
+void Scene::AdvanceMotions(std::uint64_t frameCount, std::uint64_t frame) {
+    bool gone = false;
+    for (Motion& motion : motions) {
+        Node* body = motion.body.Get();
+        if (body == nullptr) {
+            gone = true;
+            continue;
+        }
+        if (frame != 0 && motion.shownIn >= frame) {
+            continue;
+        }
+        motion.frames += frameCount;
+        Vec2 towards = motion.to - motion.from;
+        float length = std::hypot(towards.x, towards.y);
+        float covered = static_cast<float>(static_cast<double>(motion.step) * static_cast<double>(motion.frames));
+        body->SetLocalPosition(covered >= length ? motion.to : motion.from + towards * (covered / length));
+    }
+    // By index: a picture may end itself or others.
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        if (frame != 0 && pictures[i].shownIn >= frame) {
+            continue;
+        }
+        pictures[i].frames += frameCount;
+        std::function<void(std::uint64_t)> draw = pictures[i].draw;
+        draw(pictures[i].frames);
+    }
+    if (gone) {
+        motions.erase(std::remove_if(motions.begin(), motions.end(), [](const Motion& motion) { return !motion.body; }),
+                      motions.end());
+    }
 }
 
 void Scene::BroadcastPause(bool paused) {
@@ -112,8 +273,9 @@ namespace {
 
 // The handler of that kind last in drawing order among the shown ones, or nullptr.
 template <class Handler>
-Handler* TopmostShown(Node& root) {
-    std::vector<Handler*> handlers = root.GetComponentsInChildren<Handler>();
+Handler* TopmostShown(const Scene& scene) {
+    std::shared_ptr<const std::vector<Handler*>> list = scene.CachedObjectsOfType<Handler>();
+    const std::vector<Handler*>& handlers = *list;
     for (auto handler = handlers.rbegin(); handler != handlers.rend(); ++handler) {
         Node& node = *(*handler)->node();
         if (node.activeInHierarchy() && !node.isDestroying() && !(*handler)->isDestroying()) {
@@ -126,7 +288,7 @@ Handler* TopmostShown(Node& root) {
 }  // namespace
 
 bool Scene::Back() {
-    BackHandler* handler = TopmostShown<BackHandler>(*rootNode);
+    BackHandler* handler = TopmostShown<BackHandler>(*this);
     if (handler == nullptr) {
         return false;
     }
@@ -135,7 +297,7 @@ bool Scene::Back() {
 }
 
 bool Scene::Swipe(SwipeDirection direction) {
-    SwipeHandler* handler = TopmostShown<SwipeHandler>(*rootNode);
+    SwipeHandler* handler = TopmostShown<SwipeHandler>(*this);
     if (handler == nullptr) {
         return false;
     }

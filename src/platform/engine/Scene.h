@@ -6,6 +6,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/engine/Node.h"
@@ -14,8 +17,35 @@
 #include "platform/engine/TweenManager.h"
 #include "platform/engine/WeakRef.h"
 
+class Clock;
 class Controller;
 class SceneManager;
+
+// Ends a motion shown with Scene::ShowMotion when it goes, also with a task stopped on its way.
+struct MotionShown {
+    Scene* scene = nullptr;
+    Node* body = nullptr;
+
+    MotionShown() = default;
+    MotionShown(Scene* scene, Node* body) : scene(scene), body(body) {}
+    MotionShown(const MotionShown&) = delete;
+    MotionShown& operator=(MotionShown&& other) noexcept;
+    ~MotionShown() { End(); }
+    void End();
+};
+
+// Ends a picture shown with Scene::ShowPicture likewise.
+struct PictureShown {
+    Scene* scene = nullptr;
+    std::uint64_t picture = 0;
+
+    PictureShown() = default;
+    PictureShown(Scene* scene, std::uint64_t picture) : scene(scene), picture(picture) {}
+    PictureShown(const PictureShown&) = delete;
+    PictureShown& operator=(PictureShown&& other) noexcept;
+    ~PictureShown() { End(); }
+    void End();
+};
 
 // Owns a root node and everything under it, its tweens and its own tasks, and steps them one
 // frame at a time. Objects are freed only at the end of a frame (or with the scene), so a
@@ -59,6 +89,17 @@ public:
     std::vector<T*> FindObjectsOfType() const {
         return rootNode->GetComponentsInChildren<T>();
     }
+    // The same list as FindObjectsOfType, searched again only after the tree changed (see
+    // Node::TreeRevision): for what is looked up on every frame or every press.
+    template <class T>
+    std::shared_ptr<const std::vector<T*>> CachedObjectsOfType() const {
+        TypeList& entry = typeLists[std::type_index(typeid(T))];
+        if (!entry.list || entry.revision != Node::TreeRevision()) {
+            entry.list = std::make_shared<const std::vector<T*>>(rootNode->GetComponentsInChildren<T>());
+            entry.revision = Node::TreeRevision();
+        }
+        return std::static_pointer_cast<const std::vector<T*>>(entry.list);
+    }
     // The first node of that name anywhere in the scene, active or not; a name with "/" is a
     // path from the root ("Popup Canvas/CrystalIcon").
     Node* FindNode(std::string_view name) const;
@@ -67,6 +108,32 @@ public:
     // controllers get Update, then the destroys asked for are carried out. A negative or
     // non-finite deltaTime counts as zero.
     void Frame(double deltaTime);
+    // What the coming frames hold if each lasts deltaTime: how many of them, from the next one on,
+    // would do nothing but let play time pass (0 when the next one may do more). A task waiting
+    // for a wall-clock moment is reported with its clock and moment instead, for the caller to
+    // count in; motion shown with ShowMotion and a controller whose Update only moves a picture
+    // along (Controller::UpdateIsDue) do not count.
+    struct Outlook {
+        std::uint64_t idleFrames = 0;
+        const Clock* momentClock = nullptr;
+        double moment = 0.0;
+    };
+    Outlook Look(double deltaTime);
+    // Passes over frames that Look found idle, for a headless run: play time, the frame count and
+    // every task's waits move on exactly as that many frames of deltaTime would move them, and
+    // shown motion is brought up to where it stands after them.
+    void Skip(std::uint64_t frameCount, double deltaTime);
+
+    // Shows `body` going straight from `from` towards `to`, `step` canvas units a frame from the
+    // next frame on and never past `to`, until EndMotion: the picture of a move whose task plans
+    // its stops ahead and sets the body only where it stops.
+    void ShowMotion(Node& body, Vec2 from, Vec2 to, float step);
+    void EndMotion(const Node& body);
+    // The same for any picture: `draw` is told after each frame, from the next one on, how many
+    // frames have passed since it was shown, until EndPicture with the number this returns.
+    std::uint64_t ShowPicture(std::function<void(std::uint64_t frames)> draw);
+    void EndPicture(std::uint64_t picture);
+
     // Forward the app's pause, resume or quit to every controller that has woken, active or not.
     void BroadcastPause(bool paused);
     void BroadcastQuit();
@@ -111,6 +178,22 @@ private:
     // handed out stays as it was while the scene changes, so a frame can keep walking it.
     std::shared_ptr<const std::vector<Controller*>> Controllers();
     void ControllersChanged() { orderedControllers.reset(); }
+    // Brings every shown motion `frameCount` frames on, those shown in frame `frame` excepted.
+    void AdvanceMotions(std::uint64_t frameCount, std::uint64_t frame);
+
+    struct TypeList {
+        std::uint64_t revision = 0;
+        std::shared_ptr<const void> list;
+    };
+    struct Motion {
+        WeakRef<Node> body;
+        Vec2 from;
+        Vec2 to;
+        float step = 0.0f;
+        std::uint64_t frames = 0;
+        // It moves from the frame after this one on.
+        std::uint64_t shownIn = 0;
+    };
 
     std::string sceneName;
     SceneManager* owner = nullptr;
@@ -119,6 +202,16 @@ private:
     std::unique_ptr<Node> rootNode;
     // Null when out of date.
     std::shared_ptr<const std::vector<Controller*>> orderedControllers;
+    mutable std::unordered_map<std::type_index, TypeList> typeLists;
+    std::vector<Motion> motions;
+    struct Picture {
+        std::uint64_t id = 0;
+        std::function<void(std::uint64_t)> draw;
+        std::uint64_t frames = 0;
+        std::uint64_t shownIn = 0;
+    };
+    std::vector<Picture> pictures;
+    std::uint64_t lastPicture = 0;
 
     int buildDepth = 0;
     bool awakening = false;

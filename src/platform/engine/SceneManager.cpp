@@ -1,6 +1,7 @@
 #include "platform/engine/SceneManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/engine/Log.h"
@@ -58,6 +59,24 @@ void SceneManager::Frame(double deltaTime) {
         active->Frame(deltaTime);
     }
     EndOfFrame();
+}
+
+Scene::Outlook SceneManager::Look(double deltaTime) {
+    if (paused || !switchTo.empty() || loading) {
+        return {};
+    }
+    if (!active) {
+        Scene::Outlook none;
+        none.idleFrames = std::numeric_limits<std::uint64_t>::max();
+        return none;
+    }
+    return active->Look(deltaTime);
+}
+
+void SceneManager::Skip(std::uint64_t frames, double deltaTime) {
+    if (active && !paused) {
+        active->Skip(frames, deltaTime);
+    }
 }
 
 void SceneManager::Pause(bool pause) {

@@ -43,6 +43,11 @@ public:
     std::shared_ptr<SceneLoadOperation> LoadSceneAsync(const std::string& name);
 
     void Frame(double deltaTime);
+    // The active scene's outlook (Scene::Look); no idle frame while a scene switch is waiting or
+    // the app is paused, every one with no scene.
+    Scene::Outlook Look(double deltaTime);
+    // Passes over frames that Look found idle (Scene::Skip).
+    void Skip(std::uint64_t frames, double deltaTime);
     // Forwards OnApplicationPause to every controller of the active scene, persistent ones included.
     void Pause(bool paused);
     bool isPaused() const { return paused; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 
 #include "platform/engine/Clock.h"
@@ -50,7 +51,180 @@ std::size_t TaskRunner::runningCount() const {
     }));
 }
 
+namespace {
+
+// A timed wait is looked at closely once its end is this near in the runner's play time; far
+// more than the rounding of the play-time sum, which the exact count decides.
+constexpr double kNearEnough = 1e-3;
+
+bool Counted(const TaskState& state) {
+    return state.wait == TaskState::Wait::Time || state.wait == TaskState::Wait::Frames;
+}
+
+}  // namespace
+
+void TaskRunner::WaitBegan(TaskState& state) {
+    dirty = true;
+    if (state.wait == TaskState::Wait::Time) {
+        state.dueAbout = clock + state.remaining;
+    }
+}
+
+void TaskRunner::AddToClock(double deltaTime) {
+    // Compensated, so that hours of frames leave the sum as exact as one frame.
+    double y = deltaTime - clockError;
+    double sum = clock + y;
+    clockError = (sum - clock) - y;
+    clock = sum;
+}
+
+void TaskRunner::BeginCounting(TaskState& state, std::uint64_t step) {
+    state.counting = true;
+    state.counted = step;
+    if (state.wait == TaskState::Wait::Frames) {
+        state.dueStep = step + state.frames;
+    }
+}
+
+void TaskRunner::CatchUp(TaskState& state, std::uint64_t upTo) const {
+    // Every step after `counted` lasted `delta`: NewDelta brings each wait up to date first.
+    for (; state.counted < upTo; ++state.counted) {
+        state.remaining -= delta;
+    }
+}
+
+std::uint64_t TaskRunner::StepsToEnd(const TaskState& state, double stepDelta) const {
+    if (!(stepDelta > 0.0)) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    // Each step takes its delta off first and then compares, as Due does.
+    double left = state.remaining;
+    std::uint64_t count = 0;
+    do {
+        left -= stepDelta;
+        ++count;
+    } while (left > kPlayTimeTolerance);
+    return count;
+}
+
+void TaskRunner::NewDelta(double deltaTime) {
+    for (auto& state : tasks) {
+        if (!state->finished && state->wait == TaskState::Wait::Time && state->counting) {
+            CatchUp(*state, steps - 1);
+            state->dueStep = 0;
+        }
+    }
+    delta = deltaTime;
+    dirty = true;
+}
+
+bool TaskRunner::Quiet(double deltaTime) const {
+    if (dirty || polled || steps >= nextDueStep || clock + kNearEnough >= nextDueAbout) {
+        return false;
+    }
+    for (const TaskState* state : framesWaits) {
+        if (deltaTime != state->plannedDelta || (state->changed && state->changed())) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TaskRunner::Due(TaskState& state, double deltaTime) {
+    if (Counted(state) && !state.counting) {
+        BeginCounting(state, steps - 1);
+    }
+    switch (state.wait) {
+    case TaskState::Wait::NextFrame:
+        return true;
+    case TaskState::Wait::Time:
+        if (state.dueStep != 0) {
+            return steps >= state.dueStep;
+        }
+        if (state.dueAbout - clock > kNearEnough) {
+            return false;
+        }
+        CatchUp(state, steps);
+        if (state.remaining <= kPlayTimeTolerance) {
+            return true;
+        }
+        state.dueStep = steps + StepsToEnd(state, delta);
+        return false;
+    case TaskState::Wait::Frames:
+        if (steps >= state.dueStep || deltaTime != state.plannedDelta || (state.changed && state.changed())) {
+            state.framesPassed = steps - state.counted;
+            return true;
+        }
+        return false;
+    case TaskState::Wait::Until:
+        return !state.until || state.until();
+    case TaskState::Wait::Answer:
+        return state.answered(state.answer.get());
+    case TaskState::Wait::Moment:
+        return state.clock->UnixTime() >= state.moment;
+    case TaskState::Wait::None:
+        break;
+    }
+    return false;
+}
+
+void TaskRunner::Summarise() {
+    polled = false;
+    pollsMore = false;
+    momentClock = nullptr;
+    nextDueStep = std::numeric_limits<std::uint64_t>::max();
+    nextDueAbout = std::numeric_limits<double>::infinity();
+    framesWaits.clear();
+    for (const auto& state : tasks) {
+        if (state->finished) {
+            continue;
+        }
+        switch (state->wait) {
+        case TaskState::Wait::Time:
+            if (!state->counting) {
+                polled = true;
+            } else if (state->dueStep != 0) {
+                nextDueStep = std::min(nextDueStep, state->dueStep);
+            } else {
+                nextDueAbout = std::min(nextDueAbout, state->dueAbout);
+            }
+            break;
+        case TaskState::Wait::Frames:
+            if (!state->counting) {
+                polled = true;
+            } else {
+                nextDueStep = std::min(nextDueStep, state->dueStep);
+                framesWaits.push_back(state.get());
+            }
+            break;
+        case TaskState::Wait::Moment:
+            polled = true;
+            if (momentClock == nullptr || state->moment < moment) {
+                momentClock = state->clock;
+                moment = state->moment;
+            }
+            break;
+        default:
+            polled = true;
+            pollsMore = true;
+            break;
+        }
+        if (!state->counting && Counted(*state)) {
+            pollsMore = true;
+        }
+    }
+    dirty = false;
+}
+
 void TaskRunner::Step(std::uint64_t frame, double deltaTime) {
+    ++steps;
+    if (deltaTime != delta) {
+        NewDelta(deltaTime);
+    }
+    AddToClock(deltaTime);
+    if (Quiet(deltaTime)) {
+        return;
+    }
     ++busy;
     // Tasks started during this step are appended and skipped: they suspended in this frame.
     for (std::size_t i = 0; i < tasks.size(); ++i) {
@@ -58,33 +232,97 @@ void TaskRunner::Step(std::uint64_t frame, double deltaTime) {
         if (state->finished || state->running || state->suspendedIn >= frame) {
             continue;
         }
-        bool due = false;
-        switch (state->wait) {
-        case TaskState::Wait::NextFrame:
-            due = true;
-            break;
-        case TaskState::Wait::Time:
-            state->remaining -= deltaTime;
-            due = state->remaining <= kPlayTimeTolerance;
-            break;
-        case TaskState::Wait::Until:
-            due = !state->until || state->until();
-            break;
-        case TaskState::Wait::Answer:
-            due = state->answered(state->answer.get());
-            break;
-        case TaskState::Wait::Moment:
-            due = state->clock->UnixTime() >= state->moment;
-            break;
-        case TaskState::Wait::None:
-            break;
-        }
-        if (due && !state->finished) {
+        if (Due(*state, deltaTime) && !state->finished) {
             Resume(*state);
         }
     }
     --busy;
     RemoveFinished();
+    Summarise();
+}
+
+TaskRunner::Outlook TaskRunner::Look(double deltaTime) {
+    Outlook outlook;
+    const bool sameDelta = deltaTime == delta;
+    if (!dirty && sameDelta && !pollsMore && nextDueAbout == std::numeric_limits<double>::infinity()) {
+        // What the last step's look found still holds.
+        for (const TaskState* state : framesWaits) {
+            if (state->changed && state->changed()) {
+                outlook.idleSteps = 0;
+                return outlook;
+            }
+        }
+        if (nextDueStep != std::numeric_limits<std::uint64_t>::max()) {
+            outlook.idleSteps = nextDueStep > steps ? nextDueStep - steps - 1 : 0;
+        }
+        outlook.momentClock = momentClock;
+        outlook.moment = moment;
+        return outlook;
+    }
+    for (const auto& state : tasks) {
+        if (state->finished) {
+            continue;
+        }
+        std::uint64_t ahead = 0;
+        switch (state->wait) {
+        case TaskState::Wait::Time:
+            if (!state->counting) {
+                ahead = StepsToEnd(*state, deltaTime);
+            } else if (sameDelta && state->dueStep != 0) {
+                ahead = state->dueStep - steps;
+            } else {
+                CatchUp(*state, steps);
+                ahead = StepsToEnd(*state, deltaTime);
+                if (sameDelta) {
+                    state->dueStep = steps + ahead;
+                }
+            }
+            break;
+        case TaskState::Wait::Frames:
+            if (deltaTime != state->plannedDelta || (state->changed && state->changed())) {
+                ahead = 1;
+            } else {
+                ahead = state->counting ? state->dueStep - steps : state->frames;
+            }
+            break;
+        case TaskState::Wait::Moment:
+            if (outlook.momentClock == nullptr || state->moment < outlook.moment) {
+                outlook.momentClock = state->clock;
+                outlook.moment = state->moment;
+            }
+            continue;
+        default:
+            ahead = 1;
+            break;
+        }
+        outlook.idleSteps = std::min(outlook.idleSteps, ahead == 0 ? 0 : ahead - 1);
+    }
+    if (sameDelta && busy == 0) {
+        // The ends worked out above serve the next steps and looks.
+        Summarise();
+    }
+    return outlook;
+}
+
+void TaskRunner::Skip(std::uint64_t count, double deltaTime) {
+    if (count == 0) {
+        return;
+    }
+    for (auto& state : tasks) {
+        if (!state->finished && Counted(*state) && !state->counting) {
+            BeginCounting(*state, steps);
+        }
+    }
+    if (deltaTime != delta) {
+        ++steps;
+        NewDelta(deltaTime);
+        --steps;
+    }
+    steps += count;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        AddToClock(deltaTime);
+    }
+    dirty = true;
 }
 
 void TaskRunner::Stop(TaskState& state) {
@@ -125,6 +363,7 @@ void TaskRunner::Resume(TaskState& state) {
 }
 
 void TaskRunner::Finish(TaskState& state) {
+    dirty = true;
     state.finished = true;
     state.EndWait();
     auto root = std::exchange(state.root, {});

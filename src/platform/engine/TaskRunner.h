@@ -2,17 +2,31 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
 #include "platform/engine/Task.h"
 #include "platform/engine/TaskHandle.h"
 
+class Clock;
+
 // The tasks of one owner (every Controller has one; so has each Scene). Start runs a task at once
 // up to its first wait; Step resumes the due ones once per frame, in the order they were started.
 // Destroying the runner destroys its tasks' coroutine frames without resuming them.
+// A step looks at its tasks only when one may be due: timed waits are kept with the step (or
+// about the play time) they end on, so a frame of nothing but time passing costs a few compares.
 class TaskRunner {
 public:
+    // What the coming steps hold, when each of them lasts the same delta time.
+    struct Outlook {
+        // Steps from the next one on before one that resumes a task: 0 when the next one may.
+        std::uint64_t idleSteps = std::numeric_limits<std::uint64_t>::max();
+        // The earliest wall-clock moment a task waits for, and on which clock; none when null.
+        const Clock* momentClock = nullptr;
+        double moment = 0.0;
+    };
+
     TaskRunner() = default;
     TaskRunner(const TaskRunner&) = delete;
     TaskRunner& operator=(const TaskRunner&) = delete;
@@ -22,9 +36,24 @@ public:
     void StopAll();
     // Tasks started and not yet ended.
     std::size_t runningCount() const;
+    // No task at all: stepping it changes nothing.
+    bool empty() const { return tasks.empty(); }
 
     // Resumes the tasks whose wait is over; `frame` is FrameCounter's number of this frame.
     void Step(std::uint64_t frame, double deltaTime);
+    // What the next steps hold if each lasts deltaTime. A wait for a moment is reported with its
+    // clock instead, since only the caller knows how that clock moves.
+    Outlook Look(double deltaTime);
+    // Counts `steps` steps of deltaTime that resume nothing, as Step would have counted them; the
+    // caller has made sure with Look that none is due (a moment wait it checked itself).
+    void Skip(std::uint64_t steps, double deltaTime);
+
+    // The play time this runner has stepped through; timed waits are planned against it.
+    double playClock() const { return clock; }
+    // Steps run (and skipped) so far.
+    std::uint64_t stepCount() const { return steps; }
+    // The engine's side of every wait: one of this runner's tasks has just begun it.
+    void WaitBegan(TaskState& state);
 
 private:
     friend class TaskHandle;
@@ -32,8 +61,39 @@ private:
     void Resume(TaskState& state);
     void Finish(TaskState& state);
     void RemoveFinished();
+    // Whether the next step can leave every task alone.
+    bool Quiet(double deltaTime) const;
+    // Whether a task's wait is over at this step.
+    bool Due(TaskState& state, double deltaTime);
+    // Starts counting a timed wait from the step after `step`.
+    void BeginCounting(TaskState& state, std::uint64_t step);
+    // Takes the deltas of the steps up to `upTo` off a timed wait.
+    void CatchUp(TaskState& state, std::uint64_t upTo) const;
+    // Steps of `delta` after the current one until a timed wait ends.
+    std::uint64_t StepsToEnd(const TaskState& state, double delta) const;
+    // The steps of a new delta time begin: every timed wait is brought up to the last one.
+    void NewDelta(double deltaTime);
+    void Summarise();
+    void AddToClock(double deltaTime);
 
     std::vector<std::shared_ptr<TaskState>> tasks;
     // Nesting of Step and Resume; the list is only compacted when nothing of it runs.
     int busy = 0;
+
+    std::uint64_t steps = 0;
+    double clock = 0.0;
+    double clockError = 0.0;
+    // The delta time of the latest steps; the timed waits count steps of it lazily.
+    double delta = -1.0;
+    // What the last look at every task found: any wait checked every frame, the first step a
+    // known wait ends on, the earliest end of the others in play time, the frame waits to watch.
+    bool dirty = false;
+    bool polled = false;
+    // Any wait checked every frame other than a moment's, and the earliest moment waited for.
+    bool pollsMore = false;
+    const Clock* momentClock = nullptr;
+    double moment = 0.0;
+    std::uint64_t nextDueStep = std::numeric_limits<std::uint64_t>::max();
+    double nextDueAbout = std::numeric_limits<double>::infinity();
+    std::vector<TaskState*> framesWaits;
 };

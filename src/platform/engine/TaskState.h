@@ -13,7 +13,7 @@ class TaskRunner;
 // A wait's state lives here, not in the awaiter: whatever a wait owns is released exactly once,
 // when the wait ends or the task is destroyed.
 struct TaskState {
-    enum class Wait { None, NextFrame, Time, Until, Answer, Moment };
+    enum class Wait { None, NextFrame, Time, Frames, Until, Answer, Moment };
 
     TaskRunner* runner = nullptr;
     // The outermost coroutine frame; destroying it destroys the nested ones.
@@ -21,8 +21,25 @@ struct TaskState {
     // The innermost coroutine, suspended on a wait.
     std::coroutine_handle<> resumePoint;
     Wait wait = Wait::None;
-    // Time: play time still to wait.
+    // Time: play time still to wait, with the deltas of the runner's steps up to `counted` taken
+    // off (frame by frame, in order, as they came); the later ones are taken off when looked at.
     double remaining = 0.0;
+    // Time: about the runner's play time at which the wait ends, never later than it does.
+    double dueAbout = 0.0;
+    // Time and Frames: the runner's step up to which the wait is counted, and whether the first
+    // step that counts for it has been seen (steps of the frame it suspended in do not count).
+    std::uint64_t counted = 0;
+    bool counting = false;
+    // Time: the step on which it ends if every step takes `dueDelta`; 0 when not worked out.
+    std::uint64_t dueStep = 0;
+    double dueDelta = 0.0;
+    // Frames: steps still to wait when it suspended, then the step on which it ends; it ends early
+    // on the first step at which `changed` holds or the frame's delta time differs from plannedDelta.
+    std::uint64_t frames = 0;
+    std::function<bool()> changed;
+    double plannedDelta = 0.0;
+    // Frames: the steps that passed when it resumed.
+    std::uint64_t framesPassed = 0;
     // Until: the condition, checked once per frame.
     std::function<bool()> until;
     // Answer: a share of the awaited request, and how to ask it whether it is done.
@@ -44,5 +61,8 @@ struct TaskState {
         answer.reset();
         answered = nullptr;
         clock = nullptr;
+        changed = nullptr;
+        counting = false;
+        dueStep = 0;
     }
 };

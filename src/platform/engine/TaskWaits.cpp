@@ -5,6 +5,7 @@
 
 #include "platform/engine/FrameCounter.h"
 #include "platform/engine/Log.h"
+#include "platform/engine/TaskRunner.h"
 
 namespace {
 
@@ -18,13 +19,22 @@ TaskState& BeginWait(Task::Handle waiting, TaskState::Wait kind) {
     return *state;
 }
 
+// Tells the runner, once the wait's state is filled in.
+void Began(TaskState& state) {
+    if (state.runner != nullptr) {
+        state.runner->WaitBegan(state);
+    }
+}
+
 }  // namespace
 
 void TaskWait::await_suspend(Task::Handle waiting) const {
     if (seconds > 0.0) {
-        BeginWait(waiting, TaskState::Wait::Time).remaining = seconds;
+        TaskState& state = BeginWait(waiting, TaskState::Wait::Time);
+        state.remaining = seconds;
+        Began(state);
     } else {
-        BeginWait(waiting, TaskState::Wait::NextFrame);
+        Began(BeginWait(waiting, TaskState::Wait::NextFrame));
     }
 }
 
@@ -42,12 +52,13 @@ bool MomentWait::await_ready() const {
 
 void MomentWait::await_suspend(Task::Handle waiting) const {
     if (clock == nullptr) {
-        BeginWait(waiting, TaskState::Wait::NextFrame);
+        Began(BeginWait(waiting, TaskState::Wait::NextFrame));
         return;
     }
     TaskState& state = BeginWait(waiting, TaskState::Wait::Moment);
     state.clock = clock;
     state.moment = unixTime;
+    Began(state);
 }
 
 MomentWait WaitUntilMoment(const Clock& clock, double unixTime) {
@@ -63,6 +74,7 @@ void SuspendForAnswer(Task::Handle waiting, std::shared_ptr<const void> request,
     TaskState& state = BeginWait(waiting, TaskState::Wait::Answer);
     state.answer = std::move(request);
     state.answered = answered;
+    Began(state);
 }
 
 bool ReportMissingRequest() {
@@ -71,5 +83,18 @@ bool ReportMissingRequest() {
 }
 
 void SuspendUntil(Task::Handle waiting, std::function<bool()> condition) {
-    BeginWait(waiting, TaskState::Wait::Until).until = std::move(condition);
+    TaskState& state = BeginWait(waiting, TaskState::Wait::Until);
+    state.until = std::move(condition);
+    Began(state);
+}
+
+void SuspendForFrames(Task::Handle waiting, std::uint64_t frames, double deltaTime, std::function<bool()> changed,
+                      const std::uint64_t** passed) {
+    TaskState& state = BeginWait(waiting, TaskState::Wait::Frames);
+    state.frames = frames;
+    state.changed = std::move(changed);
+    state.plannedDelta = deltaTime;
+    state.framesPassed = 0;
+    *passed = &state.framesPassed;
+    Began(state);
 }

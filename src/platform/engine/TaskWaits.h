@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -30,6 +31,39 @@ struct TaskWait {
 TaskWait NextFrame();
 // Resumes once `seconds` of play time have passed (see PlayTime.h); zero or less waits for the next frame.
 TaskWait Wait(double seconds);
+
+// The engine's side of FramesWait: the condition is copied into the task's state.
+void SuspendForFrames(Task::Handle waiting, std::uint64_t frames, double deltaTime, std::function<bool()> changed,
+                      const std::uint64_t** passed);
+
+// Suspends the awaiting task for a number of frames, or fewer (see WaitFrames).
+template <class F>
+struct FramesWait {
+    std::uint64_t frames = 0;
+    double plannedDelta = 0.0;
+    F changed;
+    // Where the runner writes the frames that passed; set when the task suspends.
+    const std::uint64_t* passed = nullptr;
+
+    bool await_ready() const { return frames == 0; }
+    void await_suspend(Task::Handle waiting) { SuspendForFrames(waiting, frames, plannedDelta, changed, &passed); }
+    // The frames that passed: `frames`, or fewer when the wait ended early.
+    std::uint64_t await_resume() const { return passed != nullptr ? *passed : frames; }
+};
+
+// Resumes after `frames` frames, or on the first of them on which `changed()` holds or the
+// frame's delta time differs from `deltaTime`; gives the frames that passed. For motion planned
+// ahead at a steady pace: the plan holds until what it was made from changes, and a headless run
+// may pass over the frames in between. `changed` is checked once per frame and must own nothing,
+// as WaitUntil's condition. Zero frames does not wait.
+template <class F>
+FramesWait<F> WaitFrames(std::uint64_t frames, double deltaTime, F changed) {
+    static_assert(std::is_invocable_r_v<bool, F&>, "WaitFrames needs a condition that takes nothing and returns bool");
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "WaitFrames' condition owns something, which g++ 12 destroys twice when the waiting task is "
+                  "stopped: capture by reference instead");
+    return FramesWait<F>{frames, deltaTime, changed, nullptr};
+}
 
 // Suspends the awaiting task until a wall clock reaches a moment.
 struct MomentWait {

@@ -1,12 +1,14 @@
 #include "platform/engine/TweenManager.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "platform/engine/FrameCounter.h"
 #include "platform/engine/Image.h"
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/PlayTime.h"
 #include "platform/engine/Scene.h"
 #include "platform/engine/Text.h"
 
@@ -101,6 +103,46 @@ void TweenManager::Step(std::uint64_t frame, double deltaTime) {
     tweens.erase(std::remove_if(tweens.begin(), tweens.end(),
                                 [](const auto& tween) { return !tween || tween->killed || tween->completed; }),
                  tweens.end());
+}
+
+std::uint64_t TweenManager::IdleFrames(double deltaTime) const {
+    std::uint64_t idle = std::numeric_limits<std::uint64_t>::max();
+    for (const auto& owned : tweens) {
+        const Tween* tween = owned.get();
+        if (tween == nullptr || tween->killed || tween->completed) {
+            continue;
+        }
+        if (tween->onComplete || dynamic_cast<const Sequence*>(tween) != nullptr || tween->LinkLost() ||
+            !(deltaTime > 0.0)) {
+            return 0;
+        }
+        if (tween->loopCount < 0) {
+            continue;
+        }
+        // The frames until it ends, its time summed as Step sums it.
+        const double end = tween->length * tween->loopCount;
+        double elapsed = tween->elapsed;
+        std::uint64_t frames = 0;
+        do {
+            elapsed += deltaTime;
+            ++frames;
+        } while (!(std::max(0.0, elapsed - tween->startDelay) + kPlayTimeTolerance >= end) && frames < idle);
+        idle = std::min(idle, frames - 1);
+    }
+    return idle;
+}
+
+void TweenManager::Skip(std::uint64_t frames, double deltaTime) {
+    for (std::size_t i = 0; i < tweens.size(); ++i) {
+        Tween* tween = tweens[i].get();
+        if (tween == nullptr || tween->killed || tween->completed) {
+            continue;
+        }
+        for (std::uint64_t f = 0; f < frames; ++f) {
+            tween->elapsed += deltaTime;
+        }
+        tween->Seek(tween->elapsed);
+    }
 }
 
 TweenManager& TweenManager::For(Node& node) {

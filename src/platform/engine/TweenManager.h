@@ -43,6 +43,12 @@ public:
 
     // `frame` is FrameCounter's number of this frame.
     void Step(std::uint64_t frame, double deltaTime);
+    // Frames of deltaTime from the next one on in which no tween ends or runs a callback: a tween
+    // that only writes a value from its time (no OnComplete, not in a sequence, its target alive)
+    // may be brought up to date after such frames instead of on each of them.
+    std::uint64_t IdleFrames(double deltaTime) const;
+    // Counts that many frames into every tween, as Step would, and shows where they stand after.
+    void Skip(std::uint64_t frames, double deltaTime);
 
     // The manager of the node's scene. A node in no scene (only while its scene is torn down)
     // gets a manager that is never stepped, and the error is logged.
