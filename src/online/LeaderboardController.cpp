@@ -209,6 +209,7 @@ void LeaderboardController::ClickOnEditUsername() {
     editing = true;
     UsernamePannel->SetActive(true);
     UsernameField->text = DisplayName();
+    UsernameField->RequestFocus();
     TweenManager& tweens = TweenManager::For(*UsernameFieldParent);
     tweens.KillTweensOf(UsernameFieldParent);
     UsernameFieldParent->SetLocalScale(0.0f);

@@ -97,6 +97,8 @@ public:
     // A finger put down at one canvas point and lifted at another `seconds` of play later, the
     // frames in between run; true when the router saw a swipe and a shown page view took it.
     bool Swipe(Vec2 from, Vec2 to, double seconds);
+    // The field the player's typing goes into now; nullptr when none.
+    InputField* FocusedField() const { return pointer.focusedField(); }
 
     // The events reported so far with that name, in order.
     std::vector<AnalyticsEvent> Events(const std::string& name) const;

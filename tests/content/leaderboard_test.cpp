@@ -194,6 +194,7 @@ TEST_F(LeaderboardTest, TheNameFieldsTextKeepsOffTheEdgesOfItsFrame) {
     game.Run(0.5);
     Node& field = game.Find("UsernamePannel/UsernameFieldParent/UsernameFieldBox/UsernameField");
     ASSERT_NE(field.GetComponent<InputField>(), nullptr);
+    EXPECT_EQ(game.FocusedField(), field.GetComponent<InputField>()) << "the rename takes the typing at once";
     ASSERT_NE(field.parent(), nullptr);
     const Node& frame = *field.parent();
     // Both in the frame's own units, from its left and right edges.

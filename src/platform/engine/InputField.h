@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/engine/Component.h"
@@ -16,6 +17,14 @@ public:
     // A secret such as a password: drawn as one dot per character, never as its text.
     bool masked = false;
     Event<const std::string&> onEndEdit;
+
+    // Puts the typing into this field from the input layer's next frame, as a tap on it would: a
+    // field that opens for the player to type in asks for it.
+    void RequestFocus() { requestedAs = ++focusRequests; }
+    // Requests made by every field so far, so that the input layer looks for the one asking only
+    // when there is one; and the number of this field's latest request.
+    static inline std::uint64_t focusRequests = 0;
+    std::uint64_t requestedAs = 0;
 
     // Runs the end-of-edit listeners with the current text.
     void EndEdit() { onEndEdit.Invoke(text); }

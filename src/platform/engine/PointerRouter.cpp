@@ -118,7 +118,28 @@ void PointerRouter::Wheel(Node& root, Vec2 point, float canvasUnits) {
 }
 
 void PointerRouter::Step(Node& root, double deltaTime) {
+    if (seenFocusRequests != InputField::focusRequests) {
+        seenFocusRequests = InputField::focusRequests;
+        TakeRequestedFocus(root);
+    }
     StepScrollAreas(root, deltaTime);
+}
+
+void PointerRouter::TakeRequestedFocus(Node& root) {
+    InputField* latest = nullptr;
+    for (InputField* field : root.GetComponentsInChildren<InputField>()) {
+        bool shown = field->node() != nullptr && field->node()->activeInHierarchy();
+        if (shown && field->interactable && field->requestedAs != 0 &&
+            (latest == nullptr || field->requestedAs > latest->requestedAs)) {
+            latest = field;
+        }
+    }
+    if (latest == nullptr || latest == focused.Get()) {
+        return;
+    }
+    latest->requestedAs = 0;
+    Submit();
+    focused = latest;
 }
 
 void PointerRouter::StopFling() {

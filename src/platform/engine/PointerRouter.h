@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -40,7 +41,8 @@ public:
     void Cancel();
     // A mouse wheel turn over a scroll area: positive scrolls the content up.
     void Wheel(Node& root, Vec2 point, float canvasUnits);
-    // Once per frame, the one place scroll areas are stepped: every shown one under root.
+    // Once per frame, the one place scroll areas are stepped: every shown one under root; a shown
+    // field under root that asked for the typing since the last frame takes it.
     void Step(Node& root, double deltaTime);
 
     // Text entry into the focused field.
@@ -58,10 +60,12 @@ public:
 private:
     void Activate(const TapTarget& target);
     void StopFling();
+    void TakeRequestedFocus(Node& root);
 
     WeakRef<Node> pressedRef;
     WeakRef<ScrollArea> dragArea;
     WeakRef<InputField> focused;
+    std::uint64_t seenFocusRequests = 0;
     bool isDown = false;
     bool isDragging = false;
     Vec2 start;

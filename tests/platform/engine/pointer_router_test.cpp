@@ -183,4 +183,36 @@ TEST_F(PointerRouterTest, TypingGoesToTheTappedFieldUntilItIsSubmitted) {
     EXPECT_EQ(router.focusedField(), nullptr);
 }
 
+TEST_F(PointerRouterTest, AFieldThatAsksForTheTypingTakesItAtTheNextStepIfShown) {
+    auto field = [this](const char* name) {
+        Node* node = scene.CreateNode(name);
+        node->SetSize({600.0f, 100.0f});
+        return node->AddComponent<InputField>();
+    };
+    InputField* first = field("First");
+    InputField* second = field("Second");
+    InputField* hidden = field("Hidden");
+    std::vector<std::string> ended;
+    first->onEndEdit.Subscribe([&ended](const std::string& text) { ended.push_back(text); });
+
+    first->RequestFocus();
+    EXPECT_EQ(router.focusedField(), nullptr) << "taken at the next step, not at once";
+    router.Step(root, 1.0 / 60.0);
+    ASSERT_EQ(router.focusedField(), first);
+    router.TypeText("Ann");
+
+    // The latest of two requests wins, and the field it leaves ends its edit as a tap elsewhere would.
+    hidden->node()->SetActive(false);
+    second->RequestFocus();
+    hidden->RequestFocus();
+    router.Step(root, 1.0 / 60.0);
+    EXPECT_EQ(router.focusedField(), second) << "a hidden field cannot take the typing";
+    EXPECT_EQ(ended, (std::vector<std::string>{"Ann"}));
+
+    // A request that was served is not served again when the player has moved on.
+    router.Submit();
+    router.Step(root, 1.0 / 60.0);
+    EXPECT_EQ(router.focusedField(), nullptr);
+}
+
 }  // namespace
