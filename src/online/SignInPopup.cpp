@@ -51,6 +51,9 @@ void SignInPopup::Open(std::function<void()> whenSignedIn) {
     if (popup != nullptr) {
         popup->SetActive(true);
     }
+    if (nameField != nullptr) {
+        nameField->RequestFocus();
+    }
     if (SoundManager* sound = SoundManager::TryInstance()) {
         sound->Play("Popup");
     }

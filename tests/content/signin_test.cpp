@@ -216,6 +216,8 @@ protected:
         ASSERT_TRUE(game.Tap("SignInButton"));
         ASSERT_TRUE(game.Tap("SignInPopup/Panel/Button0"));
         ASSERT_TRUE(game.Shows("SignInForm"));
+        game.Frame();
+        EXPECT_EQ(game.FocusedField(), game.Find("NameField").GetComponent<InputField>()) << "the name takes the typing";
     }
 
     void Type(const std::string& field, const std::string& text) {
