@@ -60,7 +60,9 @@ bool Rating::OtherPopupOpen() const {
     if (scene() == nullptr) {
         return false;
     }
-    for (const BackHandler* handler : scene()->root().GetComponentsInChildren<BackHandler>()) {
+    // Asked every frame while the prompt waits: the scene's kept list, not a walk of the tree.
+    std::shared_ptr<const std::vector<BackHandler*>> handlers = scene()->CachedObjectsOfType<BackHandler>();
+    for (const BackHandler* handler : *handlers) {
         const Node* shown = handler->node();
         if (shown != popup && shown->activeInHierarchy() && !shown->isDestroying()) {
             return true;
