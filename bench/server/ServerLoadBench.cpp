@@ -2,7 +2,9 @@
 // 64 players contending on the world total, and leaderboard latency with a million players.
 // Each benchmark runs once with a bounded number of requests and a time cap; its figures are counters.
 // Argument 0 runs on SQLite, 1 on PostgreSQL (QF_TEST_POSTGRES_URL, e.g. from scripts/pg-cluster).
-// QF_BENCH_IO_THREADS sets the server's socket threads (default: the server's own default).
+// To measure other shapes: QF_BENCH_CLIENTS (players at once, 64), QF_BENCH_POOL (PostgreSQL connections, one
+// per player), QF_BENCH_WORKERS (worker threads, players + 16), QF_BENCH_IO_THREADS (socket threads, the
+// server's default).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,7 +30,12 @@ using test::Storage;
 using test::TestDatabase;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kClients = 64;
+int Knob(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    return value && std::atoi(value) > 0 ? std::atoi(value) : otherwise;
+}
+
+const int kClients = Knob("QF_BENCH_CLIENTS", 64);
 constexpr int kRequestsPerClient = 2000;
 constexpr auto kTimeCap = std::chrono::seconds(10);
 constexpr int kRankedPlayers = 1000000;
@@ -44,7 +51,7 @@ public:
         ServiceSettings settings;
         settings.database = rig->db->Url();
         settings.dataDir = rig->db->Dir();
-        settings.poolSize = kClients;
+        settings.poolSize = Knob("QF_BENCH_POOL", kClients);
         settings.requestsPerMinutePerUid = 1 << 30;
         settings.requestsPerMinutePerAddress = 1 << 30;
         settings.treeDailyLimit = 1 << 30;
@@ -58,9 +65,8 @@ public:
             return nullptr;
         }
         HttpSettings http;
-        http.workers = kClients + 16;
-        // To compare numbers of socket threads: QF_BENCH_IO_THREADS=N.
-        if (const char* io = std::getenv("QF_BENCH_IO_THREADS")) http.ioThreads = std::max(1, std::atoi(io));
+        http.workers = Knob("QF_BENCH_WORKERS", kClients + 16);
+        http.ioThreads = Knob("QF_BENCH_IO_THREADS", http.ioThreads);
         rig->http = std::make_unique<HttpServer>(http);
         rig->port = rig->http->Bind("127.0.0.1", 0);
         rig->thread = std::thread([r = rig.get()] { r->http->Run(*r->service); });

@@ -201,7 +201,11 @@ private:
         parser.header_limit(kMaxHeader);
         parser.body_limit(kMaxBody);
         Lowest(stream_).expires_after(hub_.settings.headerTimeout);
-        auto [headerError, headerBytes] = co_await http::async_read_header(stream_, buffer_, parser, kNoThrow);
+        beast::error_code headerError = Feed(parser);
+        if (!headerError && !parser.is_header_done()) {
+            auto [error, bytes] = co_await http::async_read_header(stream_, buffer_, parser, kNoThrow);
+            headerError = error;
+        }
         if (headerError) co_return co_await RefuseUnreadable(headerError);
         const auto& header = parser.get();
         std::string ambiguous = RequestFraming::Refusal(header.base());
@@ -214,7 +218,12 @@ private:
             if (!co_await Write(proceed)) co_return false;
         }
         Lowest(stream_).expires_after(hub_.settings.transferTimeout);
-        auto [bodyError, bodyBytes] = co_await http::async_read(stream_, buffer_, parser, kNoThrow);
+        parser.eager(true);
+        beast::error_code bodyError = Feed(parser);
+        if (!bodyError && !parser.is_done()) {
+            auto [error, bytes] = co_await http::async_read(stream_, buffer_, parser, kNoThrow);
+            bodyError = error;
+        }
         if (bodyError) co_return co_await RefuseUnreadable(bodyError);
 
         Request request = ToRequest(parser.get(), address_);
@@ -233,6 +242,21 @@ private:
         }
         if (!ready.keepAlive) co_await Linger();
         co_return ready.keepAlive;
+    }
+
+    // Gives parser what the buffer already holds, up to the end of the header (or, once eager, of the
+    // message). A request usually arrives whole in one read, and a composed read that finds its bytes
+    // already there still completes by a trip through the socket threads' queue, behind every other
+    // connection's work; parsed here it costs none. Not enough bytes yet is no error: the caller reads on.
+    beast::error_code Feed(http::request_parser<http::string_body>& parser) {
+        beast::error_code ec;
+        while (buffer_.size() > 0 && !parser.is_done() && (parser.eager() || !parser.is_header_done())) {
+            size_t used = parser.put(buffer_.data(), ec);
+            buffer_.consume(used);
+            if (ec || used == 0) break;
+        }
+        if (ec == http::error::need_more) ec = {};
+        return ec;
     }
 
     // The answer to request as it goes on the wire. Over plain TCP the worker that made it also sends as much

@@ -84,6 +84,61 @@ TEST_F(HttpConnectionTest, AmbiguousFramingIsRefusedAndClosedWhileClearFramingIs
     }
 }
 
+TEST_F(HttpConnectionTest, ARequestIsReadAlikeWhereverItsBytesAreCutAndRequestsSentTogetherAreAnsweredInOrder) {
+    auto server = Start();
+    const std::string head = "POST /v1/links HTTP/1.1\r\nHost: t\r\nContent-Type: application/json\r\n";
+    const std::string plain = head + "Content-Length: 2\r\n\r\n{}";
+    const std::string chunked = head + "Transfer-Encoding: chunked\r\n\r\n2\r\n{}\r\n0\r\n\r\n";
+    const std::string ambiguous = head + "Content-Length: 2\r\nContent-Length: 2\r\n\r\n{}";
+    struct Case {
+        const char* what;
+        std::vector<std::string> pieces;  // sent apart, each after the server has read the one before
+        std::vector<int> statuses;        // the answers, in order
+    };
+    auto cut = [](const std::string& text, std::vector<size_t> at) {
+        std::vector<std::string> pieces;
+        size_t from = 0;
+        for (size_t to : at) {
+            pieces.push_back(text.substr(from, to - from));
+            from = to;
+        }
+        pieces.push_back(text.substr(from));
+        return pieces;
+    };
+    size_t bodyAt = plain.find("\r\n\r\n") + 4;
+    size_t chunkAt = chunked.find("\r\n\r\n") + 4;
+    // A link needs a signed-in caller: a request read whole gets 401.
+    std::vector<Case> cases = {
+        {"whole", {plain}, {401}},
+        {"cut inside the header", cut(plain, {10, 40}), {401}},
+        {"cut at the end of the header", cut(plain, {bodyAt}), {401}},
+        {"cut inside the header's last line break", cut(plain, {bodyAt - 2}), {401}},
+        {"cut inside the body", cut(plain, {bodyAt + 1}), {401}},
+        {"chunked, cut inside a chunk and before the last", cut(chunked, {chunkAt + 4, chunkAt + 9}), {401}},
+        {"two requests in one send", {plain + kHealth}, {401, 200}},
+        {"the second request's head arriving with the first's body", cut(plain + kHealth, {bodyAt}), {401, 200}},
+        {"three in one send, the middle one chunked", {plain + chunked + kHealth}, {401, 401, 200}},
+        {"ambiguous framing cut at the end of its header", cut(ambiguous, {bodyAt + 20}), {400}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RawConnection connection(server->Port());
+        ASSERT_TRUE(connection.Open());
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            if (i > 0) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            ASSERT_TRUE(connection.Send(c.pieces[i]));
+        }
+        for (int expected : c.statuses) {
+            std::string answer;
+            EXPECT_EQ(connection.ReadAnswer(&answer), expected) << answer;
+        }
+        if (c.statuses.back() != 400) {
+            connection.Send(kHealth);
+            EXPECT_EQ(connection.ReadAnswer(), 200) << "the connection goes on";
+        }
+    }
+}
+
 TEST(AddressCounter, CountsEveryDeviceOfAnIpv6SlashSixtyFourAgainstOneCap) {
     AddressCounter counter(2);
     std::string home = ClientAddress::Key("2001:db8:1:2::1");
