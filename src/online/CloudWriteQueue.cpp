@@ -4,6 +4,7 @@
 #include <random>
 
 #include "platform/engine/Log.h"
+#include "platform/store/KeepAside.h"
 #include "platform/store/PreferenceStore.h"
 
 namespace {
@@ -63,6 +64,7 @@ CloudWriteQueue::CloudWriteQueue(PreferenceStore* store) : store(store) { Load()
 void CloudWriteQueue::Load() {
     entries.clear();
     next = 1;
+    storable = true;
     if (store == nullptr || !store->HasKey(kStoreKey)) return;
     std::string text = store->GetString(kStoreKey);
     nlohmann::json stored = nlohmann::json::parse(text, nullptr, false);
@@ -80,9 +82,17 @@ void CloudWriteQueue::Load() {
         }
     }
     if (!whole) {
-        // Kept as it was, so that nothing it held is lost to a later save.
-        Log::Get().error("The queue of cloud writes could not be read; it is kept under {0}", kDamagedKey);
-        store->SetString(kDamagedKey, text);
+        // Kept as it was, so that nothing it held is lost to a later save; where it cannot be copied it
+        // stays in place and this run stores no queue over it.
+        std::optional<std::string> aside = KeepAside(*store, kStoreKey, kDamagedKey);
+        if (!aside) {
+            storable = false;
+            Log::Get().error("The queue of cloud writes could not be read nor kept aside; it is left under {0} and this "
+                             "run's writes wait in memory only",
+                             kStoreKey);
+            return;
+        }
+        Log::Get().error("The queue of cloud writes could not be read; it is kept under {0}", *aside);
         store->DeleteKey(kStoreKey);
         return;
     }
@@ -164,7 +174,7 @@ std::string CloudWriteQueue::NewId() {
 }
 
 void CloudWriteQueue::Save() {
-    if (store == nullptr) return;
+    if (store == nullptr || !storable) return;
     nlohmann::json list = nlohmann::json::array();
     for (const CloudWrite& entry : entries) list.push_back(ToJson(entry));
     nlohmann::json stored = {{"next", next}, {"entries", list}};

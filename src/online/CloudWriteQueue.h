@@ -38,7 +38,8 @@ struct CloudWrite {
 //     {"seq": 5, "kind": "set", "uid": "Ab3...", "path": "users/$uid/totaltrees", "value": 2.7},
 //     {"seq": 6, "kind": "increment", "uid": "Ab3...", "path": "Trees/treecount", "by": 2,
 //      "id": "9f0c...32 hex digits"}]}
-// A text that does not read as this is kept aside under kDamagedKey and the queue starts empty.
+// A text that does not read as this is kept aside under kDamagedKey (or kDamagedKey-2, ... beside an
+// earlier copy) and the queue starts empty.
 class CloudWriteQueue {
 public:
     static constexpr const char* kStoreKey = "CloudWriteQueue";
@@ -79,6 +80,8 @@ private:
     void Save();
 
     PreferenceStore* store;
+    // False while an unreadable stored queue could not be kept aside: it is then never overwritten.
+    bool storable = true;
     std::vector<CloudWrite> entries;
     std::uint64_t next = 1;
 };

@@ -16,6 +16,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/TaskWaits.h"
+#include "platform/store/KeepAside.h"
 #include "platform/store/PreferenceStore.h"
 #include "rewards/CoinItemPool.h"
 #include "shell/Tracking.h"
@@ -235,8 +236,8 @@ void OfflinePopup::ReadLedger() {
         ledger_ = *read;
         return;
     }
-    std::optional<StoredValue> stored = store->GetStored(kLedgerKey);
-    if (!stored || !store->SetStored(kUnreadableLedgerKey, *stored)) {
+    std::optional<std::string> aside = KeepAside(*store, kLedgerKey, kUnreadableLedgerKey);
+    if (!aside) {
         // Never overwritten while it could not be kept elsewhere.
         ledgerKept = false;
         Log::Get().error("The offline earnings under {0} cannot be read ({1}) nor kept aside; they are left as they "
@@ -245,7 +246,7 @@ void OfflinePopup::ReadLedger() {
         return;
     }
     Log::Get().error("The offline earnings under {0} cannot be read ({1}); they are kept under {2} and none are paid",
-                     kLedgerKey, error, kUnreadableLedgerKey);
+                     kLedgerKey, error, *aside);
 }
 
 void OfflinePopup::WriteLedger() {

@@ -10,6 +10,7 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
 #include "platform/engine/Text.h"
+#include "platform/store/KeepAside.h"
 #include "platform/store/PreferenceStore.h"
 #include "shell/SoundManager.h"
 #include "world/TreeController.h"
@@ -111,7 +112,14 @@ void MilestonePopup::WritePending() {
     }
     std::string old = store->GetString(kPendingKey);
     if (!old.empty() && !nlohmann::json::parse(old, nullptr, false).is_array()) {
-        store->SetString(std::string(kPendingKey) + kUnreadableSuffix, old);
+        std::optional<std::string> aside = KeepAside(*store, kPendingKey, std::string(kPendingKey) + kUnreadableSuffix);
+        if (!aside) {
+            Log::Get().error("The unreadable milestone rewards under {0} cannot be kept aside; they are left as they are "
+                             "and the rewards waiting now are not stored",
+                             kPendingKey);
+            return;
+        }
+        Log::Get().warn("The unreadable milestone rewards under {0} are kept under {1}", kPendingKey, *aside);
     }
     if (pending.empty()) {
         store->DeleteKey(kPendingKey);

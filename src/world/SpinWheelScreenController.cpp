@@ -16,6 +16,7 @@
 #include "platform/engine/TaskWaits.h"
 #include "platform/engine/Text.h"
 #include "platform/engine/TweenManager.h"
+#include "platform/store/KeepAside.h"
 #include "platform/store/PreferenceStore.h"
 #include "rewards/CoinItemPool.h"
 #include "shell/Notification.h"
@@ -127,12 +128,8 @@ std::optional<SpinWheelScreenController::WonPrize> SpinWheelScreenController::Re
 }
 
 void SpinWheelScreenController::SetAsideOwedPrize(const std::string& error) {
-    std::optional<StoredValue> stored = store->GetStored(kOwedPrizeKey);
-    std::string aside = kUnreadablePrizeKey;
-    for (int n = 2; store->HasKey(aside); ++n) {
-        aside = std::string(kUnreadablePrizeKey) + "-" + std::to_string(n);
-    }
-    if (!stored || !store->SetStored(aside, *stored)) {
+    std::optional<std::string> aside = KeepAside(*store, kOwedPrizeKey, kUnreadablePrizeKey);
+    if (!aside) {
         // Never overwritten while it could not be kept elsewhere.
         owedPrizeKept = false;
         Log::Get().error("The spin prize owed under {0} cannot be read ({1}) nor kept aside; it is left as it is, "
@@ -144,7 +141,7 @@ void SpinWheelScreenController::SetAsideOwedPrize(const std::string& error) {
         owedPrizeKept = false;
     }
     Log::Get().error("The spin prize owed under {0} cannot be read ({1}); it is kept under {2} and pays nothing",
-                     kOwedPrizeKey, error, aside);
+                     kOwedPrizeKey, error, *aside);
 }
 
 void SpinWheelScreenController::KeepOwedPrize(const WonPrize& won) {

@@ -237,6 +237,20 @@ TEST(CloudQueue, AStoredQueueThatCannotBeReadIsKeptAsideAndTheQueueStartsEmpty) 
     EXPECT_EQ(again.Entries()[0].id.size(), 32u);
 }
 
+TEST(CloudQueue, AnUnreadableQueueThatCannotBeKeptAsideStaysInPlaceAndIsNeverOverwritten) {
+    MemoryPreferenceStore store;
+    const std::string damaged = "{\"next\": 3, \"entries\": [{\"seq\": 1}]}";
+    store.SetString(CloudWriteQueue::kStoreKey, damaged);
+    store.failWrites = true;
+    CloudWriteQueue queue(&store);
+    EXPECT_TRUE(queue.empty());
+    store.failWrites = false;
+    queue.Increment("u", "Trees/treecount", 1);
+    EXPECT_EQ(queue.size(), 1u) << "the new write still waits, in memory";
+    EXPECT_EQ(store.GetString(CloudWriteQueue::kStoreKey), damaged);
+    EXPECT_FALSE(store.HasKey(CloudWriteQueue::kDamagedKey));
+}
+
 // A device on the server core in-process, signed in and its sign-in stored in folder.
 struct Device {
     Device(const TempDir& folder, const std::string& session) {
