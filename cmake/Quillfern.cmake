@@ -19,15 +19,23 @@ function(qf_add_all_subdirectories)
   endforeach()
 endfunction()
 
-# qf_add_test(<name> SOURCES <files...> LIBS <targets...>): a GoogleTest program registered with CTest.
+# qf_add_test(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>]): a GoogleTest program registered with CTest.
 function(qf_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR})
   target_compile_definitions(${name} PRIVATE QF_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QF_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # TIMEOUT <seconds>: each test's own limit, beyond the default that scripts/test gives every test.
+  # The discovered tests' properties take no list as a value (it splits into stray arguments that
+  # swallow the properties after it), so the environment holds one variable; a test that wants the
+  # build folder has it compiled in as QF_BINARY_DIR.
+  set(timeout "")
+  if(ARG_TIMEOUT)
+    set(timeout TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QF_SOURCE_DIR=${PROJECT_SOURCE_DIR};QF_BINARY_DIR=${PROJECT_BINARY_DIR}")
+    PROPERTIES ${timeout} ENVIRONMENT "QF_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
 endfunction()
 
 # qf_add_bench(<name> SOURCES <files...> LIBS <targets...>): a Google Benchmark program.
