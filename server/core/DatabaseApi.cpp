@@ -438,10 +438,18 @@ Response DatabaseApi::Increment(const ServiceContext& ctx, const std::string& ui
             return Reply::Error(403, "Trees/treecount changes by at most " +
                                          std::to_string(ctx.settings.treeIncrementLimit) + " per request");
         }
+        // On PostgreSQL an addition takes neither a transaction nor the record lock: its one statement reads
+        // what it decides on through row locks, so it needs one round trip where they would take four.
+        if (amount >= 1 && ctx.db.Dialect() == SqlDialect::Postgres) {
+            if (auto refusal = ctx.Admit()) return *refusal;
+            std::optional<TreeAccounting::Applied> applied;
+            Response answer = TreeAccounting::AddToWorldAtOnce(ctx.db, ctx.settings, uid, amount, ctx.now, id, &applied);
+            return applied ? repeat(*applied) : answer;
+        }
         // The caller's record lock orders the addition after any write of its totaltrees (and after an
         // earlier request with the same id).
         if (!id.empty() && amount >= 1) {
-            // The addition looks its id up and records it itself: on PostgreSQL in one round trip with it.
+            // The addition looks its id up and records it itself.
             auto work = [&](SqlTransaction& tx) {
                 std::optional<TreeAccounting::Applied> applied;
                 Response answer = TreeAccounting::AddToWorld(tx, ctx.settings, uid, amount, ctx.now, id, &applied);

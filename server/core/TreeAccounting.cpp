@@ -7,6 +7,7 @@
 
 #include "server/core/Crypto.h"
 #include "server/core/Reply.h"
+#include "server/storage/SqlError.h"
 #include "server/storage/TreeLedger.h"
 #include "server/storage/WorldTotal.h"
 
@@ -41,46 +42,85 @@ struct Addition {
 
 int64_t Room(const SqlRow& row, int column) { return std::max<int64_t>(0, static_cast<int64_t>(row.Double(column))); }
 
-// PostgreSQL: one statement (one round trip). The ledger's row lock orders concurrent additions of one
-// player: the upsert's condition is checked against the row as the last of them left it. A player without
-// a ledger row gets the fresh entry TreeLedger::Read describes (a full bucket at now). With an id, the
-// addition runs only when uid has not applied that id, and records it with its answer when it succeeds;
-// the caller's record lock, taken before this statement, orders two requests with one id.
-Addition AddInOneStatement(SqlTransaction& tx, const ServiceSettings& settings, const std::string& uid, int64_t by,
-                           int64_t day, int64_t now, const std::string& id, std::optional<TreeAccounting::Applied>* applied) {
+// PostgreSQL: the whole addition as one statement committed as it runs, so it costs one round trip and
+// no transaction around it. It cannot take a lock before its snapshot is taken, so what concurrent
+// requests of the same player may have changed is read through row locks, which see the latest version:
+// the ledger and the day's quota rows (FOR UPDATE) and the account (FOR KEY SHARE: an account deleted
+// meanwhile is not found, and a deletion that comes later waits for this statement). The ledger, quota
+// and total are each written only after the one before succeeded, with its condition checked again on
+// the row as the last writer left it. Two cases still see a row too late, a quota row or an id first
+// written by a concurrent request of the same player; the statement then fails on purpose with
+// kRaced (rolling all of it back) and is run again, now seeing that row. A player without a ledger row
+// gets the fresh entry TreeLedger::Read describes (a full bucket at now).
+constexpr const char* kRaced = "an addition raced another of its player";
+
+struct AtOnce {
+    bool account = false;
+    Addition addition;
+    std::optional<TreeAccounting::Applied> applied;
+};
+
+AtOnce AddAtOnce(SqlDatabase& db, const ServiceSettings& settings, const std::string& uid, int64_t by, int64_t day,
+                 int64_t now, const std::string& id) {
     static const std::string sql =
-        std::string("WITH prior AS (SELECT path, amount, answer FROM applied_increments WHERE uid = ? AND id = ?), "
-                    "quota AS (INSERT INTO tree_quota (uid, day, used) SELECT ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM prior) "
-                    "ON CONFLICT (uid, day) DO UPDATE SET used = tree_quota.used + excluded.used RETURNING used), ") +
+        std::string("WITH acct AS (SELECT uid FROM accounts WHERE uid = ? FOR KEY SHARE), "
+                    "prior AS (SELECT path, amount, answer FROM applied_increments WHERE uid = ? AND id = ?), "
+                    "led AS (SELECT credited FROM tree_ledger WHERE uid = ? FOR UPDATE), "
+                    "q AS (SELECT used FROM tree_quota WHERE uid = ? AND day = ? FOR UPDATE), ") +
         kOwnPostgres +
-        ", credit AS (INSERT INTO tree_ledger (uid, credited, peak, allowance, allowance_at, seeded) "
-        "SELECT ?, ?::bigint, 0, ?, ?, 0 FROM quota, own WHERE quota.used <= ? AND ?::bigint <= own.whole "
+        ", ok AS (SELECT 1 FROM acct WHERE NOT EXISTS (SELECT 1 FROM prior) "
+        "AND COALESCE((SELECT used FROM q), 0) + ?::bigint <= ? "
+        "AND COALESCE((SELECT credited FROM led), 0) + ?::bigint <= (SELECT whole FROM own)), "
+        "credit AS (INSERT INTO tree_ledger (uid, credited, peak, allowance, allowance_at, seeded) "
+        "SELECT ?, ?::bigint, 0, ?, ?, 0 FROM ok "
         "ON CONFLICT (uid) DO UPDATE SET credited = tree_ledger.credited + excluded.credited "
         "WHERE tree_ledger.credited + excluded.credited <= (SELECT whole FROM own) RETURNING credited), "
-        "added AS (INSERT INTO world_total (shard, n) SELECT ?, ?::bigint FROM credit "
+        "quota AS (INSERT INTO tree_quota (uid, day, used) SELECT ?, ?, ?::bigint FROM credit "
+        "ON CONFLICT (uid, day) DO UPDATE SET used = tree_quota.used + excluded.used "
+        "WHERE tree_quota.used + excluded.used <= ? RETURNING used), "
+        "added AS (INSERT INTO world_total (shard, n) SELECT ?, ?::bigint FROM quota "
         "ON CONFLICT (shard) DO UPDATE SET n = world_total.n + excluded.n RETURNING n), "
         "total AS (SELECT n + (SELECT COALESCE(SUM(n), 0) FROM world_total WHERE shard <> ?) AS n FROM added), "
         // The answer as Reply::Json writes it, so that a repeat gets the very text of the first.
         "recorded AS (INSERT INTO applied_increments (uid, id, path, amount, answer, at) "
         "SELECT ?, ?, ?, ?::bigint, '{\"after\":' || n || ',\"before\":' || (n - ?::bigint) || '}', ? "
-        "FROM total WHERE ? <> '' RETURNING 1) "
-        "SELECT (SELECT used FROM quota), "
-        "(SELECT whole FROM own) - COALESCE((SELECT credited FROM tree_ledger WHERE uid = ?), 0), "
-        "(SELECT n FROM total), (SELECT path FROM prior), (SELECT amount FROM prior), (SELECT answer FROM prior)";
-    int64_t shard = Crypto::SpreadBelow(WorldTotal::kShards);
-    auto rows = tx.Query(sql, {uid, id, uid, day, by, "users/" + uid + "/totaltrees", uid, by, settings.treeGrowthBurst,
-                               now, settings.treeDailyLimit, by, shard, by, shard, uid, id, std::string(kWorldTotalPath), by, by,
-                               now, id, uid});
-    Addition addition;
-    if (rows.empty()) return addition;
-    if (!rows[0].IsNull(3) && applied) {
-        *applied = TreeAccounting::Applied{rows[0].Text(3), rows[0].Int(4), rows[0].Text(5)};
-        return addition;
+        "FROM total WHERE ? <> '' ON CONFLICT (uid, id) DO NOTHING RETURNING 1) "
+        "SELECT (SELECT count(*) FROM acct), COALESCE((SELECT used FROM q), 0), "
+        "(SELECT whole FROM own) - COALESCE((SELECT credited FROM led), 0), "
+        "(SELECT n FROM total), (SELECT path FROM prior), (SELECT amount FROM prior), (SELECT answer FROM prior), "
+        // Read from a row, not folded into a constant when the statement is planned.
+        "CASE WHEN (SELECT count(*) FROM credit) <> (SELECT count(*) FROM quota) "
+        "OR (? <> '' AND (SELECT count(*) FROM total) <> (SELECT count(*) FROM recorded)) "
+        "THEN CAST((SELECT '" +
+        std::string(kRaced) +
+        "' || count(*) FROM credit) AS integer) END";
+    constexpr int kRuns = 20;
+    for (int run = 1;; ++run) {
+        int64_t shard = Crypto::SpreadBelow(WorldTotal::kShards);
+        AtOnce result;
+        try {
+            db.RunAutocommit([&](SqlTransaction& tx) {
+                auto rows = tx.Query(
+                    sql, {uid, uid, id, uid, uid, day, "users/" + uid + "/totaltrees", by, settings.treeDailyLimit, by,
+                          uid, by, settings.treeGrowthBurst, now, uid, day, by, settings.treeDailyLimit, shard, by,
+                          shard, uid, id, std::string(kWorldTotalPath), by, by, now, id, id});
+                if (rows.empty()) return;
+                const SqlRow& row = rows[0];
+                result.account = row.Int(0) > 0;
+                if (!row.IsNull(4)) {
+                    result.applied = TreeAccounting::Applied{row.Text(4), row.Int(5), row.Text(6)};
+                    return;
+                }
+                result.addition.used = row.Int(1) + by;
+                result.addition.room = Room(row, 2);
+                if (!row.IsNull(3)) result.addition.after = row.Int(3);
+            });
+        } catch (const SqlError& e) {
+            if (run >= kRuns || std::string_view(e.what()).find(kRaced) == std::string_view::npos) throw;
+            continue;
+        }
+        return result;
     }
-    addition.used = rows[0].Int(0);
-    addition.room = Room(rows[0], 1);
-    if (!rows[0].IsNull(2)) addition.after = rows[0].Int(2);
-    return addition;
 }
 
 // SQLite: in-process statements cost no round trip, and a transaction has the database to itself, so the
@@ -118,6 +158,21 @@ std::string Trees(double n) {
     return text;
 }
 
+Response OverQuota(int64_t day, int64_t now) {
+    return Reply::RateLimited((day + 1) * kDay - now, "this player has changed Trees/treecount by as much as a day allows");
+}
+
+// The answer to an addition of by: its totals, or why it was refused.
+Response Answer(const ServiceSettings& settings, const Addition& addition, int64_t by, int64_t day, int64_t now) {
+    if (addition.used > settings.treeDailyLimit) return OverQuota(day, now);
+    if (!addition.after) {
+        return Reply::Error(403, "Trees/treecount grows by at most the whole trees this player's totaltrees has gained "
+                                 "beyond its earlier additions: " +
+                                     std::to_string(addition.room) + " now");
+    }
+    return Reply::Json(200, {{"before", *addition.after - by}, {"after", *addition.after}});
+}
+
 }  // namespace
 
 std::optional<Response> TreeAccounting::Grow(SqlTransaction& tx, const ServiceSettings& settings,
@@ -145,41 +200,44 @@ Response TreeAccounting::AddToWorld(SqlTransaction& tx, const ServiceSettings& s
                                     int64_t by, int64_t now, const std::string& id, std::optional<Applied>* applied) {
     int64_t magnitude = by < 0 ? (by == INT64_MIN ? INT64_MAX : -by) : by;
     int64_t day = now / kDay;
-    auto overQuota = [&] {
-        return Reply::RateLimited((day + 1) * kDay - now,
-                                  "this player has changed Trees/treecount by as much as a day allows");
-    };
     if (Crypto::SpreadBelow(1000) == 0) tx.Execute("DELETE FROM tree_quota WHERE day < ?", {day - 1});
     if (by < 1) {
         // Refused either way (and so nothing is counted); the day's bound decides which answer.
         auto used = tx.Query("SELECT used FROM tree_quota WHERE uid = ? AND day = ?", {uid, day});
-        if (magnitude > settings.treeDailyLimit - (used.empty() ? 0 : used[0].Int(0))) return overQuota();
+        if (magnitude > settings.treeDailyLimit - (used.empty() ? 0 : used[0].Int(0))) return OverQuota(day, now);
         return Reply::Error(403, "Trees/treecount only grows, by whole trees; the server lowers it itself when an "
                                  "account that added trees is deleted");
     }
-    bool postgres = tx.Dialect() == SqlDialect::Postgres;
-    if (!id.empty() && !postgres) {
+    if (!id.empty()) {
         auto rows = tx.Query("SELECT path, amount, answer FROM applied_increments WHERE uid = ? AND id = ?", {uid, id});
         if (!rows.empty()) {
             *applied = Applied{rows[0].Text(0), rows[0].Int(1), rows[0].Text(2)};
             return Response{};
         }
     }
-    Addition addition = postgres ? AddInOneStatement(tx, settings, uid, by, day, now, id, applied)
-                                 : AddStepByStep(tx, settings, uid, by, day, now);
-    if (applied && *applied) return Response{};
-    if (addition.used > settings.treeDailyLimit) return overQuota();
-    if (!addition.after) {
-        return Reply::Error(403, "Trees/treecount grows by at most the whole trees this player's totaltrees has gained "
-                                 "beyond its earlier additions: " +
-                                     std::to_string(addition.room) + " now");
-    }
-    Response added = Reply::Json(200, {{"before", *addition.after - by}, {"after", *addition.after}});
-    if (!id.empty() && !postgres) {
+    Addition addition = AddStepByStep(tx, settings, uid, by, day, now);
+    Response answer = Answer(settings, addition, by, day, now);
+    if (!id.empty() && answer.status == 200) {
         tx.Execute("INSERT INTO applied_increments (uid, id, path, amount, answer, at) VALUES (?, ?, ?, ?, ?, ?)",
-                   {uid, id, std::string(kWorldTotalPath), by, added.body, now});
+                   {uid, id, std::string(kWorldTotalPath), by, answer.body, now});
     }
-    return added;
+    return answer;
+}
+
+Response TreeAccounting::AddToWorldAtOnce(SqlDatabase& db, const ServiceSettings& settings, const std::string& uid,
+                                          int64_t by, int64_t now, const std::string& id,
+                                          std::optional<Applied>* applied) {
+    int64_t day = now / kDay;
+    if (Crypto::SpreadBelow(1000) == 0) {
+        db.RunAutocommit([&](SqlTransaction& tx) { tx.Execute("DELETE FROM tree_quota WHERE day < ?", {day - 1}); });
+    }
+    AtOnce done = AddAtOnce(db, settings, uid, by, day, now, id);
+    if (!done.account) return Reply::Error(401, "the account of this token no longer exists");
+    if (done.applied && applied) {
+        *applied = std::move(done.applied);
+        return Response{};
+    }
+    return Answer(settings, done.addition, by, day, now);
 }
 
 double TreeAccounting::Forget(SqlTransaction& tx, const std::string& uid) {

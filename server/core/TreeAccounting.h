@@ -6,6 +6,7 @@
 
 #include "server/core/Response.h"
 #include "server/core/ServiceSettings.h"
+#include "server/storage/SqlDatabase.h"
 #include "server/storage/SqlTransaction.h"
 
 namespace qf::server {
@@ -27,11 +28,16 @@ public:
         std::string answer;
     };
     // Adds by whole trees to Trees/treecount for uid; answers {"before", "after"} or the refusal. With an
-    // id (and by >= 1) the id is looked up first and a success is recorded under it, on PostgreSQL in the
-    // addition's own statement: when uid applied it before, nothing is added and *applied (required with an id)
-    // holds that increment.
+    // id (and by >= 1) the id is looked up first and a success is recorded under it: when uid applied it
+    // before, nothing is added and *applied (required with an id) holds that increment. The caller holds
+    // uid's record (see ServiceContext::WriteAs) and rolls back a refusal.
     static Response AddToWorld(SqlTransaction& tx, const ServiceSettings& settings, const std::string& uid, int64_t by,
                                int64_t now, const std::string& id = {}, std::optional<Applied>* applied = nullptr);
+    // As AddToWorld for by >= 1 on PostgreSQL, in one statement committed as it runs, with no transaction
+    // or lock around it (one round trip instead of four); answers 401 when uid's account is gone.
+    static Response AddToWorldAtOnce(SqlDatabase& db, const ServiceSettings& settings, const std::string& uid,
+                                     int64_t by, int64_t now, const std::string& id = {},
+                                     std::optional<Applied>* applied = nullptr);
     // Takes the trees uid added back out of the world total and forgets its ledger; answers the highest
     // totaltrees it reached.
     static double Forget(SqlTransaction& tx, const std::string& uid);

@@ -20,7 +20,7 @@ TreeLedger::Entry TreeLedger::Read(SqlTransaction& tx, const std::string& uid, d
 
 void TreeLedger::Write(SqlTransaction& tx, const std::string& uid, const Entry& entry) {
     tx.Execute("INSERT INTO tree_ledger (uid, credited, peak, allowance, allowance_at, seeded) VALUES (?, ?, ?, ?, ?, ?) "
-               "ON CONFLICT (uid) DO UPDATE SET credited = excluded.credited, peak = excluded.peak, "
+               "ON CONFLICT (uid) DO UPDATE SET peak = excluded.peak, "
                "allowance = excluded.allowance, allowance_at = excluded.allowance_at, seeded = excluded.seeded",
                {uid, entry.credited, entry.peak, entry.allowance, entry.allowanceAt, int64_t(entry.seeded ? 1 : 0)});
 }

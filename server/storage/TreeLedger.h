@@ -23,6 +23,10 @@ public:
 
     // The entry of uid, or a fresh one holding burst trees at now.
     static Entry Read(SqlTransaction& tx, const std::string& uid, double burst, int64_t now);
+    // Stores the growth bucket of entry (peak, allowance, seeded). What uid has added (credited) changes only
+    // by its own atomic additions, which need not hold uid's record: a write never puts back a credited it
+    // read earlier, so an addition that lands between the read and the write is kept. A new entry starts
+    // from entry.credited.
     static void Write(SqlTransaction& tx, const std::string& uid, const Entry& entry);
     // Removes the entry of uid and answers the trees it had added.
     static int64_t Remove(SqlTransaction& tx, const std::string& uid);
