@@ -4,10 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "HeadlessGame.h"
 #include "Player.h"
 #include "economy/Database.h"
+#include "hub/DataManager.h"
 #include "hub/GameManager.h"
 #include "platform/engine/Log.h"
 #include "rewards/BoostManager.h"
@@ -73,6 +76,9 @@ public:
         lastFruit = row.fruit;
         lastSpent = game.spent();
         lastTime = row.time;
+        if (settings.keepSaves) {
+            KeepSave();
+        }
         while (nextSample <= row.time + 1e-9) {
             nextSample += settings.sampleEvery;
         }
@@ -98,6 +104,14 @@ public:
         if (now - waitingSince > result.longestWaitFirstHour) {
             result.longestWaitFirstHour = now - waitingSince;
             result.longestWaitFrom = waitingSince;
+        }
+    }
+
+    // The saved game as the store holds it, when it changed since the last one kept.
+    void KeepSave() {
+        std::string saved = game.preferences().GetString(settings.tuning.general.dataName);
+        if (result.saves.empty() || result.saves.back() != saved) {
+            result.saves.push_back(std::move(saved));
         }
     }
 
@@ -208,6 +222,13 @@ SimulationResult Simulate(const SimulationSettings& settings) {
         game.Run(std::max(HeadlessGame::kFrame, std::min(settings.player.think, settings.seconds - game.elapsed())));
     }
     recorder.Sample();
+    if (settings.keepSaves) {
+        // A save at a moment of the game's own choosing, whatever its countdowns are doing.
+        if (DataManager* data = DataManager::TryInstance()) {
+            data->SaveDatabase();
+        }
+        recorder.KeepSave();
+    }
     game.afterFrame = nullptr;
     game.nextLook = nullptr;
     result.framesRun = game.framesRun();

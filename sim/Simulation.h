@@ -52,6 +52,8 @@ struct SimulationSettings {
     std::vector<std::string> setup;
     // Where the game's page texts are.
     std::string pagesFolder;
+    // Keeps every saved game the rows see and one saved as the run ends (SimulationResult::saves).
+    bool keepSaves = false;
     // Called now and then with the share of the run done, 0 to 1.
     std::function<void(double)> progress;
 };
@@ -74,6 +76,8 @@ struct SimulationResult {
     // Frames of play the scenes ran, and those passed over since nothing but time passed in them.
     std::int64_t framesRun = 0;
     std::int64_t framesPassed = 0;
+    // With keepSaves: the saved game each time a row found it changed, then one stored at the end.
+    std::vector<std::string> saves;
     // Presses that reached another button than the one meant.
     int missedPresses = 0;
     std::vector<std::string> firstMisses;

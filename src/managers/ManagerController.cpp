@@ -290,17 +290,37 @@ bool ManagerController::Tick(bool first) {
     return true;
 }
 
-Task ManagerController::BoostCountdown() {
-    for (bool first = true; Tick(first); first = false) {
-        co_await waitForSeconds;
+bool ManagerController::TickOnTheWay() {
+    ManagerProfile* profile = managerProfile();
+    if (profile == nullptr || profile->remainingTime <= 1) {
+        return false;
     }
+    profile->remainingTime -= 1;
+    ShowTime(GameUtilities::DateTime::Convert(profile->remainingTime));
+    return true;
+}
+
+std::uint64_t ManagerController::SecondsLeft() const {
+    const ManagerProfile* profile = managerProfile();
+    return profile != nullptr && profile->remainingTime > 0 ? static_cast<std::uint64_t>(profile->remainingTime) : 0;
+}
+
+Task ManagerController::CountDown() {
+    auto onTheWay = [this] { return TickOnTheWay(); };
+    for (bool first = true; Tick(first); first = false) {
+        // The seconds one Wait(1.0) after another would count, with their ticks but the last
+        // done on the very steps those waits would have ended on.
+        co_await WaitTicks(SecondsLeft(), 1.0, onTheWay);
+    }
+}
+
+Task ManagerController::BoostCountdown() {
+    co_await CountDown();
     EndBoost();
 }
 
 Task ManagerController::CooldownCountdown() {
-    for (bool first = true; Tick(first); first = false) {
-        co_await waitForSeconds;
-    }
+    co_await CountDown();
     EndCooldown();
 }
 

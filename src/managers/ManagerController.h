@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -83,6 +84,14 @@ private:
     // One second of a countdown: false once the record is gone or has no time left. The first
     // tick does not count down, so a countdown shows its starting value for a whole second.
     bool Tick(bool first);
+    // A second of the countdown's chain that does not end it: false, changing nothing, when it
+    // would (the record gone or its last second), so that the countdown resumes and ticks itself.
+    bool TickOnTheWay();
+    // Seconds until the countdown ends, as the record counts them.
+    std::uint64_t SecondsLeft() const;
+    // Every second of a countdown but its last is ticked by the engine without resuming the task,
+    // so that a frame is due only when the countdown ends.
+    Task CountDown();
     void EndBoost();
     void EndCooldown();
 
@@ -97,7 +106,4 @@ private:
 
     // The game's clock, through which the skill's time stamps are written and read.
     static const Clock* GameClock();
-
-    // One second of play time, reused by every tick of both countdowns.
-    TaskWait waitForSeconds = Wait(1.0);
 };

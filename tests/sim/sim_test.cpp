@@ -1,5 +1,6 @@
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,8 @@
 #include "SimCommandLine.h"
 #include "Simulation.h"
 #include "economy/Configuration.h"
+#include "economy/Database.h"
+#include "economy/DatabaseJson.h"
 
 namespace {
 
@@ -89,6 +92,58 @@ TEST(Simulator, PassingOverIdleFramesGivesTheSameCsvAsRunningEveryFrame) {
     EXPECT_EQ(RunCsv(passing), RunCsv(every));
     EXPECT_EQ(passing.script, every.script);
     EXPECT_EQ(passing.milestones, every.milestones);
+}
+
+// The first save at which two lists of saves differ, or their common length; for a short message.
+std::size_t FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+// Fairies on short skills fire, boost and sleep again and again while the game saves every half
+// minute and at the end, in the middle of countdowns: passing over idle frames plays and saves
+// exactly as running every frame.
+TEST(Simulator, FairiesFiringAgainAndAgainPlayAndSaveTheSameWhenIdleFramesArePassedOver) {
+    SimulationSettings settings = Settings("manager", 5.0);
+    settings.sampleEvery = 5.0;
+    settings.keepSaves = true;
+    for (Configuration::SkillEffective& entry : settings.tuning.skillEffective) {
+        entry.remaining = 7 + static_cast<int>(entry.experience);
+        entry.cooldown = 11 + 3 * static_cast<int>(entry.skill);
+    }
+    settings.setup = {"add-branch 3", "hire kitchen 0", "hire kitchen 1", "hire kitchen 2", "hire lift", "hire silo"};
+    SimulationResult passing = Simulate(settings);
+    settings.everyFrame = true;
+    SimulationResult every = Simulate(settings);
+    ASSERT_EQ(passing.error, "");
+    ASSERT_EQ(every.error, "");
+    EXPECT_EQ(RunCsv(passing), RunCsv(every));
+    EXPECT_EQ(passing.script, every.script);
+    ASSERT_GE(every.saves.size(), 8u) << "the autosaves and the last one were seen";
+    EXPECT_EQ(passing.saves.size(), every.saves.size());
+    EXPECT_EQ(FirstDifference(passing.saves, every.saves), std::min(passing.saves.size(), every.saves.size()))
+        << "the saves differ from that one on";
+
+    // Each fire and each end of a boost stamps the fairy: many stamps, many rounds of the skills.
+    std::set<std::string> stamps;
+    int counting = 0;
+    for (const std::string& text : every.saves) {
+        std::string error;
+        std::optional<Database> saved = DatabaseJson::FromText(text, &error);
+        ASSERT_TRUE(saved) << error;
+        for (const Restaurant& world : saved->restaurant) {
+            for (const ManagerProfile& fairy : world.profile) {
+                stamps.insert(std::to_string(static_cast<int>(fairy.location)) + "/" +
+                              std::to_string(fairy.kitchenFloor) + " " + fairy.lastActive);
+                counting += fairy.state != ManagerState::Ready && fairy.remainingTime > 0 ? 1 : 0;
+            }
+        }
+    }
+    EXPECT_GE(stamps.size(), 25u);
+    EXPECT_GE(counting, 10) << "saves caught countdowns on their way";
 }
 
 // Each player plays as its name says, on the shipped tuning.

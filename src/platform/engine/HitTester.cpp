@@ -29,6 +29,27 @@ TapTarget PressableOn(Node& node) {
     return {};
 }
 
+// Whether a node holds the point, worked out only when asked: most nodes have nothing to press.
+class Holding {
+public:
+    Holding(const Node& node, const Affine2D& world, Vec2 canvasPoint)
+        : node(node), world(world), canvasPoint(canvasPoint) {}
+    bool operator()() const {
+        if (!known) {
+            holds = Holds(node, world, canvasPoint);
+            known = true;
+        }
+        return holds;
+    }
+
+private:
+    const Node& node;
+    const Affine2D& world;
+    Vec2 canvasPoint;
+    mutable bool known = false;
+    mutable bool holds = false;
+};
+
 // Walks in drawing order and keeps the last match, which is the one drawn on top.
 template <class Visit>
 void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visit) {
@@ -36,9 +57,9 @@ void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visi
         return;
     }
     Affine2D world = parentWorld.Then(Affine2D::Local(node));
-    bool holds = Holds(node, world, canvasPoint);
+    const Holding holds(node, world, canvasPoint);
     visit(node, holds);
-    if (node.GetComponent<ScrollArea>() != nullptr && !holds) {
+    if (node.GetComponent<ScrollArea>() != nullptr && !holds()) {
         return;
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
@@ -50,11 +71,9 @@ void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visi
 
 TapTarget HitTester::FindTapTarget(const Node& root, Vec2 canvasPoint) {
     TapTarget found;
-    auto visit = [&found](Node& node, bool holds) {
-        if (holds) {
-            if (TapTarget target = PressableOn(node)) {
-                found = target;
-            }
+    auto visit = [&found](Node& node, const Holding& holds) {
+        if (TapTarget target = PressableOn(node); target && holds()) {
+            found = target;
         }
     };
     Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
@@ -63,11 +82,9 @@ TapTarget HitTester::FindTapTarget(const Node& root, Vec2 canvasPoint) {
 
 ScrollArea* HitTester::FindScrollArea(const Node& root, Vec2 canvasPoint) {
     ScrollArea* found = nullptr;
-    auto visit = [&found](Node& node, bool holds) {
-        if (holds) {
-            if (auto* area = node.GetComponent<ScrollArea>()) {
-                found = area;
-            }
+    auto visit = [&found](Node& node, const Holding& holds) {
+        if (auto* area = node.GetComponent<ScrollArea>(); area != nullptr && holds()) {
+            found = area;
         }
     };
     Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);

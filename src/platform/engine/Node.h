@@ -122,13 +122,23 @@ public:
         if constexpr (std::is_base_of_v<Component, T> && !std::is_polymorphic_v<T>) {
             return dynamic_cast<T*>(component);
         } else if constexpr (std::is_base_of_v<Component, T>) {
+            // The answers by type, with a few slots in front that a walk over a tree hits mostly.
+            struct Slot {
+                const std::type_info* type = nullptr;
+                bool derives = false;
+            };
+            thread_local Slot recent[64];
             thread_local std::unordered_map<const std::type_info*, bool> derives;
             const std::type_info* type = &typeid(*component);
-            auto known = derives.find(type);
-            if (known == derives.end()) {
-                known = derives.emplace(type, dynamic_cast<T*>(component) != nullptr).first;
+            Slot& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) & 63];
+            if (slot.type != type) {
+                auto known = derives.find(type);
+                if (known == derives.end()) {
+                    known = derives.emplace(type, dynamic_cast<T*>(component) != nullptr).first;
+                }
+                slot = {type, known->second};
             }
-            return known->second ? static_cast<T*>(component) : nullptr;
+            return slot.derives ? static_cast<T*>(component) : nullptr;
         } else {
             return dynamic_cast<T*>(component);
         }

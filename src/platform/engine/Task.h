@@ -13,6 +13,7 @@
 //   `co_await Wait(seconds)`                 play time, which stands still while the app is paused;
 //   `co_await WaitUntilMoment(clock, unix)`  a wall-clock moment of the named Clock, pause or not;
 //   `co_await WaitFrames(n, delta, changed)` n frames, fewer once `changed()` or the frame time does;
+//   `co_await WaitTicks(n, seconds, tick)`   n Wait(seconds) in a row, `tick()` at the end of each but the last;
 //   `co_await WaitForAnswer(request)`        a named request: a shared_ptr to anything with done();
 //   `auto w = WaitUntil(condition); co_await w;`  a condition that owns nothing, checked once per frame;
 //                                            named first, as scripts/check-waits requires.

@@ -57,15 +57,45 @@ namespace {
 // more than the rounding of the play-time sum, which the exact count decides.
 constexpr double kNearEnough = 1e-3;
 
+bool Timed(const TaskState& state) {
+    return state.wait == TaskState::Wait::Time || state.wait == TaskState::Wait::Ticks;
+}
+
 bool Counted(const TaskState& state) {
-    return state.wait == TaskState::Wait::Time || state.wait == TaskState::Wait::Frames;
+    return Timed(state) || state.wait == TaskState::Wait::Frames;
+}
+
+// A step count that saturates instead of wrapping: "never" stays never.
+std::uint64_t Plus(std::uint64_t a, std::uint64_t b) {
+    return b > std::numeric_limits<std::uint64_t>::max() - a ? std::numeric_limits<std::uint64_t>::max() : a + b;
+}
+
+std::uint64_t Times(std::uint64_t count, std::uint64_t each) {
+    if (count != 0 && each > std::numeric_limits<std::uint64_t>::max() / count) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    return count * each;
+}
+
+// Steps of `delta` until `left` seconds are over, each taking its delta off first and then
+// comparing, as Due does; never for a delta that is not above zero.
+std::uint64_t StepsFor(double left, double delta) {
+    if (!(delta > 0.0)) {
+        return std::numeric_limits<std::uint64_t>::max();
+    }
+    std::uint64_t count = 0;
+    do {
+        left -= delta;
+        ++count;
+    } while (left > kPlayTimeTolerance);
+    return count;
 }
 
 }  // namespace
 
 void TaskRunner::WaitBegan(TaskState& state) {
     dirty = true;
-    if (state.wait == TaskState::Wait::Time) {
+    if (Timed(state)) {
         state.dueAbout = clock + state.remaining;
     }
 }
@@ -94,22 +124,91 @@ void TaskRunner::CatchUp(TaskState& state, std::uint64_t upTo) const {
 }
 
 std::uint64_t TaskRunner::StepsToEnd(const TaskState& state, double stepDelta) const {
-    if (!(stepDelta > 0.0)) {
-        return std::numeric_limits<std::uint64_t>::max();
+    return StepsFor(state.remaining, stepDelta);
+}
+
+std::uint64_t TaskRunner::TickSteps(TaskState& state, double stepDelta) const {
+    if (state.tickDelta != stepDelta) {
+        state.tickDelta = stepDelta;
+        state.tickSteps = StepsFor(state.tickSeconds, stepDelta);
     }
-    // Each step takes its delta off first and then compares, as Due does.
-    double left = state.remaining;
-    std::uint64_t count = 0;
-    do {
-        left -= stepDelta;
-        ++count;
-    } while (left > kPlayTimeTolerance);
-    return count;
+    return state.tickSteps;
+}
+
+std::uint64_t TaskRunner::ChainEnd(TaskState& state, std::uint64_t tickEnd, double stepDelta) const {
+    // A tick that begins afresh lasts the same steps as every other one at a steady delta.
+    return Plus(tickEnd, Times(state.ticksLeft, TickSteps(state, stepDelta)));
+}
+
+bool TaskRunner::TickEnds(TaskState& state) {
+    if (state.ticksLeft == 0 || !state.tick) {
+        return true;
+    }
+    std::function<bool()> tick = state.tick;
+    if (!tick()) {
+        return true;
+    }
+    if (state.finished || state.wait != TaskState::Wait::Ticks) {
+        // The tick stopped its own task.
+        return false;
+    }
+    // The next tick counts from the step after this one, as the next wait of the chain would.
+    --state.ticksLeft;
+    state.remaining = state.tickSeconds;
+    state.counted = steps;
+    state.dueAbout = clock + state.tickSeconds;
+    state.dueStep = delta > 0.0 ? Plus(steps, TickSteps(state, delta)) : 0;
+    dirty = true;
+    return false;
+}
+
+void TaskRunner::PassTicks(TaskState& state) {
+    if (state.dueStep > steps) {
+        // The tick under way ends later, on the step worked out at this very delta.
+        return;
+    }
+    // Held here: a tick that stops its own task must not destroy itself while it runs.
+    const std::function<bool()> tick = state.tick;
+    // Every step after `counted` lasted `delta`, the skipped ones included.
+    while (state.counted < steps) {
+        // A tick begun afresh lasts the steps of every other whole one.
+        const std::uint64_t toEnd =
+            state.remaining == state.tickSeconds ? TickSteps(state, delta) : StepsToEnd(state, delta);
+        const std::uint64_t end = Plus(state.counted, toEnd);
+        if (end > steps) {
+            CatchUp(state, steps);
+            break;
+        }
+        const bool ticking = state.ticksLeft != 0 && tick;
+        if (!ticking || !tick()) {
+            if (ticking) {
+                Log::Get().error("A chain of timed waits ended early in frames passed over; it goes on late");
+            }
+            if (state.finished || state.wait != TaskState::Wait::Ticks) {
+                return;
+            }
+            // Left due: the next step resumes it.
+            state.counted = end;
+            state.ticksLeft = 0;
+            state.remaining = 0.0;
+            state.dueStep = 0;
+            state.dueAbout = clock;
+            return;
+        }
+        if (state.finished || state.wait != TaskState::Wait::Ticks) {
+            return;
+        }
+        --state.ticksLeft;
+        state.remaining = state.tickSeconds;
+        state.counted = end;
+    }
+    state.dueAbout = clock + state.remaining;
+    state.dueStep = delta > 0.0 ? Plus(steps, StepsToEnd(state, delta)) : 0;
 }
 
 void TaskRunner::NewDelta(double deltaTime) {
     for (auto& state : tasks) {
-        if (!state->finished && state->wait == TaskState::Wait::Time && state->counting) {
+        if (!state->finished && Timed(*state) && state->counting) {
             CatchUp(*state, steps - 1);
             state->dueStep = 0;
         }
@@ -148,8 +247,24 @@ bool TaskRunner::Due(TaskState& state, double deltaTime) {
         if (state.remaining <= kPlayTimeTolerance) {
             return true;
         }
-        state.dueStep = steps + StepsToEnd(state, delta);
+        state.dueStep = Plus(steps, StepsToEnd(state, delta));
         return false;
+    case TaskState::Wait::Ticks:
+        if (state.dueStep != 0) {
+            if (steps < state.dueStep) {
+                return false;
+            }
+        } else {
+            if (state.dueAbout - clock > kNearEnough) {
+                return false;
+            }
+            CatchUp(state, steps);
+            if (state.remaining > kPlayTimeTolerance) {
+                state.dueStep = Plus(steps, StepsToEnd(state, delta));
+                return false;
+            }
+        }
+        return TickEnds(state);
     case TaskState::Wait::Frames:
         if (steps >= state.dueStep || deltaTime != state.plannedDelta || (state.changed && state.changed())) {
             state.framesPassed = steps - state.counted;
@@ -173,6 +288,7 @@ void TaskRunner::Summarise() {
     pollsMore = false;
     momentClock = nullptr;
     nextDueStep = std::numeric_limits<std::uint64_t>::max();
+    nextResumeStep = std::numeric_limits<std::uint64_t>::max();
     nextDueAbout = std::numeric_limits<double>::infinity();
     framesWaits.clear();
     for (const auto& state : tasks) {
@@ -181,10 +297,15 @@ void TaskRunner::Summarise() {
         }
         switch (state->wait) {
         case TaskState::Wait::Time:
+        case TaskState::Wait::Ticks:
             if (!state->counting) {
                 polled = true;
             } else if (state->dueStep != 0) {
                 nextDueStep = std::min(nextDueStep, state->dueStep);
+                const std::uint64_t resume = state->wait == TaskState::Wait::Ticks
+                                                 ? ChainEnd(*state, state->dueStep, delta)
+                                                 : state->dueStep;
+                nextResumeStep = std::min(nextResumeStep, resume);
             } else {
                 nextDueAbout = std::min(nextDueAbout, state->dueAbout);
             }
@@ -194,6 +315,7 @@ void TaskRunner::Summarise() {
                 polled = true;
             } else {
                 nextDueStep = std::min(nextDueStep, state->dueStep);
+                nextResumeStep = std::min(nextResumeStep, state->dueStep);
                 framesWaits.push_back(state.get());
             }
             break;
@@ -252,8 +374,8 @@ TaskRunner::Outlook TaskRunner::Look(double deltaTime) {
                 return outlook;
             }
         }
-        if (nextDueStep != std::numeric_limits<std::uint64_t>::max()) {
-            outlook.idleSteps = nextDueStep > steps ? nextDueStep - steps - 1 : 0;
+        if (nextResumeStep != std::numeric_limits<std::uint64_t>::max()) {
+            outlook.idleSteps = nextResumeStep > steps ? nextResumeStep - steps - 1 : 0;
         }
         outlook.momentClock = momentClock;
         outlook.moment = moment;
@@ -278,6 +400,23 @@ TaskRunner::Outlook TaskRunner::Look(double deltaTime) {
                 }
             }
             break;
+        case TaskState::Wait::Ticks: {
+            // The ticks on the way are the runner's own work: only the chain's end is due.
+            std::uint64_t toTick = 0;
+            if (!state->counting) {
+                toTick = StepsToEnd(*state, deltaTime);
+            } else if (sameDelta && state->dueStep != 0) {
+                toTick = state->dueStep > steps ? state->dueStep - steps : 0;
+            } else {
+                CatchUp(*state, steps);
+                toTick = StepsToEnd(*state, deltaTime);
+                if (sameDelta) {
+                    state->dueStep = Plus(steps, toTick);
+                }
+            }
+            ahead = toTick == 0 ? 0 : ChainEnd(*state, toTick, deltaTime);
+            break;
+        }
         case TaskState::Wait::Frames:
             if (deltaTime != state->plannedDelta || (state->changed && state->changed())) {
                 ahead = 1;
@@ -319,9 +458,19 @@ void TaskRunner::Skip(std::uint64_t count, double deltaTime) {
         --steps;
     }
     steps += count;
-    for (std::uint64_t i = 0; i < count; ++i) {
-        AddToClock(deltaTime);
+    // At once: the runner's clock only says when to look closely at a timed wait (with a margin
+    // far above any rounding), and the waits themselves count the steps' deltas one by one.
+    AddToClock(static_cast<double>(count) * deltaTime);
+    // The ticks of chained waits that ended in the skipped steps are done now, in start order.
+    ++busy;
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        std::shared_ptr<TaskState> state = tasks[i];
+        if (!state->finished && state->wait == TaskState::Wait::Ticks && state->counting) {
+            PassTicks(*state);
+        }
     }
+    --busy;
+    RemoveFinished();
     dirty = true;
 }
 

@@ -48,7 +48,8 @@ public:
     // caller has made sure with Look that none is due (a moment wait it checked itself).
     void Skip(std::uint64_t steps, double deltaTime);
 
-    // The play time this runner has stepped through; timed waits are planned against it.
+    // The play time this runner has stepped through, within rounding once steps were skipped;
+    // timed waits are looked at closely against it and counted step by step.
     double playClock() const { return clock; }
     // Steps run (and skipped) so far.
     std::uint64_t stepCount() const { return steps; }
@@ -69,8 +70,16 @@ private:
     void BeginCounting(TaskState& state, std::uint64_t step);
     // Takes the deltas of the steps up to `upTo` off a timed wait.
     void CatchUp(TaskState& state, std::uint64_t upTo) const;
-    // Steps of `delta` after the current one until a timed wait ends.
+    // Steps of `delta` after the current one until a timed wait (or a chain's tick) ends.
     std::uint64_t StepsToEnd(const TaskState& state, double delta) const;
+    // Steps of `delta` a whole tick of a chain lasts, kept with the chain.
+    std::uint64_t TickSteps(TaskState& state, double delta) const;
+    // The step a chain ends on when its tick under way ends on `tickEnd` and each step lasts `delta`.
+    std::uint64_t ChainEnd(TaskState& state, std::uint64_t tickEnd, double delta) const;
+    // A chain's tick under way ended at this step: true when the task resumes now.
+    bool TickEnds(TaskState& state);
+    // Carries out the ticks of a chain that ended in steps passed over, up to the current step.
+    void PassTicks(TaskState& state);
     // The steps of a new delta time begin: every timed wait is brought up to the last one.
     void NewDelta(double deltaTime);
     void Summarise();
@@ -94,6 +103,8 @@ private:
     const Clock* momentClock = nullptr;
     double moment = 0.0;
     std::uint64_t nextDueStep = std::numeric_limits<std::uint64_t>::max();
+    // The first step a task resumes on: nextDueStep but for the ticks chains of waits do themselves.
+    std::uint64_t nextResumeStep = std::numeric_limits<std::uint64_t>::max();
     double nextDueAbout = std::numeric_limits<double>::infinity();
     std::vector<TaskState*> framesWaits;
 };

@@ -98,3 +98,19 @@ void SuspendForFrames(Task::Handle waiting, std::uint64_t frames, double deltaTi
     *passed = &state.framesPassed;
     Began(state);
 }
+
+void SuspendForTicks(Task::Handle waiting, std::uint64_t count, double seconds, std::function<bool()> tick) {
+    if (!(seconds > 0.0)) {
+        // As Wait: a length that is not above zero waits for the next frame, once for the chain.
+        Began(BeginWait(waiting, TaskState::Wait::NextFrame));
+        return;
+    }
+    TaskState& state = BeginWait(waiting, TaskState::Wait::Ticks);
+    state.remaining = seconds;
+    state.tickSeconds = seconds;
+    state.ticksLeft = count - 1;
+    state.tick = std::move(tick);
+    // Worked out again: the steps a tick lasts belong to this chain's length.
+    state.tickDelta = -1.0;
+    Began(state);
+}

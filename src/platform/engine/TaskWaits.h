@@ -65,6 +65,38 @@ FramesWait<F> WaitFrames(std::uint64_t frames, double deltaTime, F changed) {
     return FramesWait<F>{frames, deltaTime, changed, nullptr};
 }
 
+// The engine's side of TicksWait: the tick is copied into the task's state.
+void SuspendForTicks(Task::Handle waiting, std::uint64_t count, double seconds, std::function<bool()> tick);
+
+// Suspends the awaiting task for a chain of timed waits (see WaitTicks).
+template <class F>
+struct TicksWait {
+    std::uint64_t count = 0;
+    double seconds = 0.0;
+    F tick;
+
+    bool await_ready() const { return count == 0; }
+    void await_suspend(Task::Handle waiting) { SuspendForTicks(waiting, count, seconds, tick); }
+    void await_resume() const noexcept {}
+};
+
+// Resumes on the very step on which `count` co_await Wait(seconds) in a row would resume after the
+// last of them, each counted from the step after the one before ended, whatever the frame times.
+// At the end of each but the last, `tick()` is called in the task's turn of that step instead of
+// resuming it, and the task resumes there when it returns false. For a countdown that is due only
+// when it ends: a headless run passing over frames calls the ticks that end in them when it passes
+// over them, so `tick` changes nothing but what the countdown keeps and shows, and returns false
+// only when something outside it changed what it counts. It must own nothing, as WaitUntil's
+// condition. Zero does not wait; a length not above zero waits for the next frame, once.
+template <class F>
+TicksWait<F> WaitTicks(std::uint64_t count, double seconds, F tick) {
+    static_assert(std::is_invocable_r_v<bool, F&>, "WaitTicks needs a tick that takes nothing and returns bool");
+    static_assert(std::is_trivially_destructible_v<F>,
+                  "WaitTicks' tick owns something, which g++ 12 destroys twice when the waiting task is "
+                  "stopped: capture by reference instead");
+    return TicksWait<F>{count, seconds, tick};
+}
+
 // Suspends the awaiting task until a wall clock reaches a moment.
 struct MomentWait {
     // Null for a moment that is not a number, which waits for the next frame.

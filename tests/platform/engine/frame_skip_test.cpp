@@ -8,6 +8,7 @@
 #include "platform/engine/Controller.h"
 #include "platform/engine/PlayTime.h"
 #include "platform/engine/Scene.h"
+#include "platform/engine/SceneTwins.h"
 #include "platform/engine/TaskWaits.h"
 
 namespace {
@@ -100,31 +101,9 @@ TEST(FrameSkipTest, TimedWaitsEndOnTheFrameTheFramesTimeReachesAndInTheOrderThey
     }
 }
 
-// Drives two copies of one scene: one frame by frame, one passing over the frames its outlook
-// calls idle.
-struct Twins {
-    Scene stepped{"Stepped"};
-    Scene skipping{"Skipping"};
-    Journal* steppedLog = stepped.CreateNode("Journal")->AddComponent<Journal>();
-    Journal* skippingLog = skipping.CreateNode("Journal")->AddComponent<Journal>();
-    std::uint64_t framesRun = 0;
-
-    void Run(std::uint64_t frames, double frameTime = kFrame) {
-        for (std::uint64_t i = 0; i < frames; ++i) {
-            stepped.Frame(frameTime);
-        }
-        for (std::uint64_t left = frames; left > 0;) {
-            std::uint64_t idle = std::min(skipping.Look(frameTime).idleFrames, left);
-            if (idle > 0) {
-                skipping.Skip(idle, frameTime);
-                left -= idle;
-                continue;
-            }
-            skipping.Frame(frameTime);
-            ++framesRun;
-            --left;
-        }
-    }
+// Frames run at kFrame unless a test says otherwise.
+struct Twins : SceneTwins<Journal> {
+    void Run(std::uint64_t frames, double frameTime = kFrame) { SceneTwins<Journal>::Run(frames, frameTime); }
 };
 
 Task NextFrames(Journal& log, int count) {
