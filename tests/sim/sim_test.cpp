@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <set>
@@ -94,15 +95,6 @@ TEST(Simulator, PassingOverIdleFramesGivesTheSameCsvAsRunningEveryFrame) {
     EXPECT_EQ(passing.milestones, every.milestones);
 }
 
-// The first save at which two lists of saves differ, or their common length; for a short message.
-std::size_t FirstDifference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i]) {
-        ++i;
-    }
-    return i;
-}
-
 // Fairies on short skills fire, boost and sleep again and again while the game saves every half
 // minute and at the end, in the middle of countdowns: passing over idle frames plays and saves
 // exactly as running every frame.
@@ -124,7 +116,9 @@ TEST(Simulator, FairiesFiringAgainAndAgainPlayAndSaveTheSameWhenIdleFramesArePas
     EXPECT_EQ(passing.script, every.script);
     ASSERT_GE(every.saves.size(), 8u) << "the autosaves and the last one were seen";
     EXPECT_EQ(passing.saves.size(), every.saves.size());
-    EXPECT_EQ(FirstDifference(passing.saves, every.saves), std::min(passing.saves.size(), every.saves.size()))
+    auto differ = std::mismatch(passing.saves.begin(), passing.saves.end(), every.saves.begin(), every.saves.end());
+    EXPECT_EQ(static_cast<std::size_t>(differ.first - passing.saves.begin()),
+              std::min(passing.saves.size(), every.saves.size()))
         << "the saves differ from that one on";
 
     // Each fire and each end of a boost stamps the fairy: many stamps, many rounds of the skills.

@@ -91,6 +91,18 @@ std::uint64_t StepsFor(double left, double delta) {
     return count;
 }
 
+// After a tick ran: false when the tick stopped its own task or the task waits for something else.
+bool StillChained(const TaskState& state) {
+    return !state.finished && state.wait == TaskState::Wait::Ticks;
+}
+
+// The chain's next wait begins, counted from the step after `endedOn`, as the next Wait would be.
+void BeginNextTick(TaskState& state, std::uint64_t endedOn) {
+    --state.ticksLeft;
+    state.remaining = state.tickSeconds;
+    state.counted = endedOn;
+}
+
 }  // namespace
 
 void TaskRunner::WaitBegan(TaskState& state) {
@@ -148,14 +160,10 @@ bool TaskRunner::TickEnds(TaskState& state) {
     if (!tick()) {
         return true;
     }
-    if (state.finished || state.wait != TaskState::Wait::Ticks) {
-        // The tick stopped its own task.
+    if (!StillChained(state)) {
         return false;
     }
-    // The next tick counts from the step after this one, as the next wait of the chain would.
-    --state.ticksLeft;
-    state.remaining = state.tickSeconds;
-    state.counted = steps;
+    BeginNextTick(state, steps);
     state.dueAbout = clock + state.tickSeconds;
     state.dueStep = delta > 0.0 ? Plus(steps, TickSteps(state, delta)) : 0;
     dirty = true;
@@ -184,7 +192,7 @@ void TaskRunner::PassTicks(TaskState& state) {
             if (ticking) {
                 Log::Get().error("A chain of timed waits ended early in frames passed over; it goes on late");
             }
-            if (state.finished || state.wait != TaskState::Wait::Ticks) {
+            if (!StillChained(state)) {
                 return;
             }
             // Left due: the next step resumes it.
@@ -195,12 +203,10 @@ void TaskRunner::PassTicks(TaskState& state) {
             state.dueAbout = clock;
             return;
         }
-        if (state.finished || state.wait != TaskState::Wait::Ticks) {
+        if (!StillChained(state)) {
             return;
         }
-        --state.ticksLeft;
-        state.remaining = state.tickSeconds;
-        state.counted = end;
+        BeginNextTick(state, end);
     }
     state.dueAbout = clock + state.remaining;
     state.dueStep = delta > 0.0 ? Plus(steps, StepsToEnd(state, delta)) : 0;
