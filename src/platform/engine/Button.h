@@ -6,6 +6,7 @@
 // A pressable area: the input layer (or a test) calls Click when the player taps it.
 class Button : public Component {
 public:
+    Button() : Component(true) {}
     Event<> onClick;
     // False ignores presses.
     bool interactable = true;

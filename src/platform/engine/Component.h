@@ -20,6 +20,9 @@ public:
 
 protected:
     Component() = default;
+    // For the kinds a finger can reach (buttons, toggles, fields, scroll areas): the node keeps a
+    // count of them under it, so that a hit test passes over the subtrees without one.
+    explicit Component(bool takesInput) : input(takesInput) {}
 
 private:
     friend class Node;
@@ -27,4 +30,5 @@ private:
 
     Node* owner = nullptr;
     bool destroying = false;
+    bool input = false;
 };

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Log.h"
 #include "platform/engine/Node.h"
+#include "platform/engine/Scene.h"
 #include "platform/engine/TypeName.h"
 
 Controller::~Controller() {
@@ -13,7 +14,14 @@ Controller::~Controller() {
 }
 
 TaskHandle Controller::StartTask(Task task) {
-    return runner.Start(std::move(task));
+    const bool idle = runner.empty();
+    TaskHandle handle = runner.Start(std::move(task));
+    if (idle && !runner.empty()) {
+        if (Scene* owner = scene()) {
+            owner->RunnerTookWork();
+        }
+    }
+    return handle;
 }
 
 void Controller::StopAllTasks() {
@@ -67,6 +75,11 @@ void Controller::RefreshEnabledState() {
         return;
     }
     enabledState = now;
+    if (now && !started) {
+        if (Scene* owner = scene()) {
+            owner->StartMayBeDue();
+        }
+    }
     if (now) {
         OnEnable();
     } else {

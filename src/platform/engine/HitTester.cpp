@@ -63,7 +63,9 @@ void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visi
         return;
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
-        Walk(*node.GetChild(i), world, canvasPoint, visit);
+        if (Node& child = *node.GetChild(i); child.holdsInput()) {
+            Walk(child, world, canvasPoint, visit);
+        }
     }
 }
 
@@ -85,6 +87,20 @@ ScrollArea* HitTester::FindScrollArea(const Node& root, Vec2 canvasPoint) {
     auto visit = [&found](Node& node, const Holding& holds) {
         if (auto* area = node.GetComponent<ScrollArea>(); area != nullptr && holds()) {
             found = area;
+        }
+    };
+    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
+    return found;
+}
+
+HitTester::Under HitTester::FindBoth(const Node& root, Vec2 canvasPoint) {
+    Under found;
+    auto visit = [&found](Node& node, const Holding& holds) {
+        if (TapTarget target = PressableOn(node); target && holds()) {
+            found.target = target;
+        }
+        if (auto* area = node.GetComponent<ScrollArea>(); area != nullptr && holds()) {
+            found.area = area;
         }
     };
     Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);

@@ -26,6 +26,12 @@ public:
     static TapTarget FindTapTarget(const Node& root, Vec2 canvasPoint);
     // The topmost active scroll area whose rectangle holds the point; nullptr when there is none.
     static ScrollArea* FindScrollArea(const Node& root, Vec2 canvasPoint);
+    // Both of them, in one walk: what a finger going down needs.
+    struct Under {
+        TapTarget target;
+        ScrollArea* area = nullptr;
+    };
+    static Under FindBoth(const Node& root, Vec2 canvasPoint);
     // The canvas point at the middle of the node's rectangle: where a tap by name lands.
     static Vec2 CentreOf(const Node& node);
 };

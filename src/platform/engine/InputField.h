@@ -10,6 +10,7 @@
 // confirms or leaves the field.
 class InputField : public Component {
 public:
+    InputField() : Component(true) {}
     std::string text;
     // Shown while the text is empty.
     std::string placeholder;

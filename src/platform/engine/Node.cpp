@@ -81,10 +81,14 @@ bool Node::SetParent(Node& newParent, int siblingIndex) {
     parentNode = &newParent;
     ++newParent.childRevision;
     ++treeRevision;
+    if (Scene* owner = scene()) {
+        owner->SubtreeMoved(*this);
+    }
     RefreshActiveInTree();
     if (subtreeControllers > 0) {
         newParent.CountControllers(static_cast<std::ptrdiff_t>(subtreeControllers));
     }
+    newParent.CountInputs(static_cast<std::ptrdiff_t>(subtreeInputs));
     RefreshControllers();
     return true;
 }
@@ -130,6 +134,9 @@ void Node::SetSiblingIndex(int index) {
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(to), std::move(self));
     ++parentNode->childRevision;
     ++treeRevision;
+    if (Scene* owner = scene()) {
+        owner->SubtreeMoved(*this);
+    }
     if (subtreeControllers > 0) {
         parentNode->CountControllers(0);
     }
@@ -268,10 +275,17 @@ void Node::Attach(std::unique_ptr<Component> component) {
     Component& added = *component;
     ownedComponents.push_back(std::move(component));
     ++treeRevision;
+    Scene* owner = scene();
+    if (owner != nullptr) {
+        owner->ComponentMoved(added);
+    }
+    if (added.input) {
+        CountInputs(1);
+    }
     if (auto* controller = dynamic_cast<Controller*>(&added)) {
         ++ownControllers;
         CountControllers(1);
-        if (Scene* owner = scene()) {
+        if (owner != nullptr) {
             owner->ControllerAdded(*controller);
         } else {
             controller->RunAwake();
@@ -310,6 +324,12 @@ void Node::CountControllers(std::ptrdiff_t delta) {
     }
 }
 
+void Node::CountInputs(std::ptrdiff_t delta) {
+    for (Node* node = this; delta != 0 && node != nullptr; node = node->parentNode) {
+        node->subtreeInputs = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node->subtreeInputs) + delta);
+    }
+}
+
 void Node::RefreshControllers() {
     std::vector<Controller*> controllers;
     CollectControllers(controllers);
@@ -329,9 +349,13 @@ std::unique_ptr<Node> Node::DetachChild(const Node& child) {
     detached->RefreshActiveInTree();
     ++childRevision;
     ++treeRevision;
+    if (Scene* owner = scene()) {
+        owner->SubtreeMoved(*detached);
+    }
     if (detached->subtreeControllers > 0) {
         CountControllers(-static_cast<std::ptrdiff_t>(detached->subtreeControllers));
     }
+    CountInputs(-static_cast<std::ptrdiff_t>(detached->subtreeInputs));
     return detached;
 }
 
@@ -344,6 +368,12 @@ std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
     std::unique_ptr<Component> detached = std::move(*at);
     ownedComponents.erase(at);
     ++treeRevision;
+    if (Scene* owner = scene()) {
+        owner->ComponentMoved(*detached);
+    }
+    if (detached->input) {
+        CountInputs(-1);
+    }
     if (dynamic_cast<Controller*>(detached.get()) != nullptr) {
         --ownControllers;
         CountControllers(-1);

@@ -65,6 +65,10 @@ public:
     // component added or removed: what a search by name or type found stays right until it moves.
     static std::uint64_t TreeRevision() { return treeRevision; }
 
+    // Something on this node or below it takes input (see Component's takesInput): a subtree
+    // without one can be passed over by a hit test.
+    bool holdsInput() const { return subtreeInputs > 0; }
+
     // Removes this node and its subtree at the end of the frame; until then it is still found.
     void Destroy();
     bool isDestroying() const { return destroying; }
@@ -198,6 +202,8 @@ private:
     // Adds delta to the controller counts of this node and its ancestors, and tells their scene
     // that its ordered list of controllers is out of date (also for delta 0: a move).
     void CountControllers(std::ptrdiff_t delta);
+    // Adds delta to the input counts of this node and its ancestors.
+    void CountInputs(std::ptrdiff_t delta);
     void RefreshControllers();
     std::unique_ptr<Node> DetachChild(const Node& child);
     std::unique_ptr<Component> DetachComponent(const Component& component);
@@ -217,6 +223,8 @@ private:
     // Controllers among ownedComponents, and on this node and everywhere below it.
     std::size_t ownControllers = 0;
     std::size_t subtreeControllers = 0;
+    // Components taking input on this node and everywhere below it.
+    std::size_t subtreeInputs = 0;
     std::uint64_t childRevision = 0;
     static inline std::uint64_t treeRevision = 0;
 

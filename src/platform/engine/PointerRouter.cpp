@@ -33,14 +33,20 @@ void StepScrollAreas(Node& node, double deltaTime) {
 }  // namespace
 
 void PointerRouter::Press(Node& root, Vec2 point, double time) {
+    PressAt(root, point, time);
+}
+
+TapTarget PointerRouter::PressAt(Node& root, Vec2 point, double time) {
     StopFling();
     isDown = true;
     isDragging = false;
     velocity = 0.0f;
     start = last = point;
     startTime = lastTime = time;
-    pressedRef = HitTester::FindTapTarget(root, point).node;
-    dragArea = HitTester::FindScrollArea(root, point);
+    HitTester::Under under = HitTester::FindBoth(root, point);
+    pressedRef = under.target.node;
+    dragArea = under.area;
+    return under.target;
 }
 
 void PointerRouter::Move(Node& root, Vec2 point, double time) {
@@ -66,6 +72,10 @@ void PointerRouter::Move(Node& root, Vec2 point, double time) {
 }
 
 TapTarget PointerRouter::Release(Node& root, Vec2 point, double time) {
+    return ReleaseAt(root, point, time, nullptr);
+}
+
+TapTarget PointerRouter::ReleaseAt(Node& root, Vec2 point, double time, const TapTarget* known) {
     if (!isDown) {
         return {};
     }
@@ -75,7 +85,7 @@ TapTarget PointerRouter::Release(Node& root, Vec2 point, double time) {
     double heldStill = time - lastTime;
     isDown = false;
     if (!isDragging) {
-        TapTarget under = HitTester::FindTapTarget(root, point);
+        TapTarget under = known != nullptr ? *known : HitTester::FindTapTarget(root, point);
         bool tapped = pressedRef && under.node == pressedRef.Get();
         pressedRef = nullptr;
         if (!tapped) {
@@ -99,8 +109,9 @@ TapTarget PointerRouter::Release(Node& root, Vec2 point, double time) {
 }
 
 TapTarget PointerRouter::Tap(Node& root, Vec2 point, double time) {
-    Press(root, point, time);
-    return Release(root, point, time);
+    // Nothing runs between the two halves of a tap: what lay under the finger still does.
+    TapTarget under = PressAt(root, point, time);
+    return ReleaseAt(root, point, time, &under);
 }
 
 void PointerRouter::Cancel() {

@@ -58,6 +58,10 @@ public:
     bool dragging() const { return isDragging; }
 
 private:
+    // The press, and what it found under the finger.
+    TapTarget PressAt(Node& root, Vec2 point, double time);
+    // The release; `known` is what lies under the point when the caller knows it already.
+    TapTarget ReleaseAt(Node& root, Vec2 point, double time, const TapTarget* known);
     void Activate(const TapTarget& target);
     void StopFling();
     void TakeRequestedFocus(Node& root);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <utility>
 
@@ -105,20 +106,21 @@ void Scene::Frame(double deltaTime) {
     // Taken once: controllers added during this frame start on the next one, and those destroyed
     // during it are freed only by FlushDestroys, after the last use of this list.
     std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
-    for (Controller* controller : *controllers) {
-        if (!controller->started) {
-            controller->RunStartIfDue();
+    std::shared_ptr<const std::vector<Controller*>> updating = UpdatingControllers();
+    if (startsMayBeDue) {
+        // Cleared first: a Start that shows another controller asks again for the next frame.
+        startsMayBeDue = false;
+        for (Controller* controller : *controllers) {
+            if (!controller->started) {
+                controller->RunStartIfDue();
+            }
         }
     }
     sceneTasks.Step(frame, deltaTime);
-    for (Controller* controller : *controllers) {
-        if (!controller->runner.empty()) {
-            controller->runner.Step(frame, deltaTime);
-        }
-    }
+    StepRunners(frame, deltaTime, controllers);
     AdvanceMotions(1, frame);
     tweenManager.Step(frame, deltaTime);
-    for (Controller* controller : *controllers) {
+    for (Controller* controller : *updating) {
         if (controller->hasUpdate && controller->started && !controller->destroyed &&
             controller->isActiveAndEnabled()) {
             controller->Update(deltaTime);
@@ -126,6 +128,42 @@ void Scene::Frame(double deltaTime) {
     }
     FlushDestroys();
     inFrame = false;
+}
+
+void Scene::StepRunners(std::uint64_t frame, double deltaTime,
+                        const std::shared_ptr<const std::vector<Controller*>>& controllers) {
+    if (orderedControllers != controllers) {
+        // The controllers changed since the frame began: its own list is walked, as it always was.
+        for (Controller* controller : *controllers) {
+            if (!controller->runner.empty()) {
+                controller->runner.Step(frame, deltaTime);
+            }
+        }
+        return;
+    }
+    std::shared_ptr<const std::vector<Busy>> busy = BusyControllers();
+    const std::uint64_t revision = busyRevision;
+    std::size_t from = 0;
+    for (const Busy& entry : *busy) {
+        if (busyRevision != revision) {
+            break;
+        }
+        if (!entry.controller->runner.empty()) {
+            entry.controller->runner.Step(frame, deltaTime);
+        }
+        from = entry.at + 1;
+    }
+    if (busyRevision == revision) {
+        return;
+    }
+    // A task started a controller's first one: the rest of the frame's list is walked whole, so
+    // that a runner later in it steps in this frame as it always did.
+    for (std::size_t i = from; i < controllers->size(); ++i) {
+        Controller* controller = (*controllers)[i];
+        if (!controller->runner.empty()) {
+            controller->runner.Step(frame, deltaTime);
+        }
+    }
 }
 
 namespace {
@@ -150,17 +188,29 @@ Scene::Outlook Scene::Look(double deltaTime) {
     if (outlook.idleFrames == 0) {
         return outlook;
     }
-    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
-    for (Controller* controller : *controllers) {
-        if (controller->destroyed || !controller->awoken) {
-            continue;
+    if (startsMayBeDue) {
+        std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
+        for (Controller* controller : *controllers) {
+            if (controller->awoken && !controller->destroyed && !controller->started &&
+                controller->isActiveAndEnabled()) {
+                outlook.idleFrames = 0;
+                return outlook;
+            }
         }
-        bool shown = controller->isActiveAndEnabled();
-        if (shown && (!controller->started || (controller->hasUpdate && controller->UpdateIsDue()))) {
+        startsMayBeDue = false;
+    }
+    std::shared_ptr<const std::vector<Controller*>> updating = UpdatingControllers();
+    for (Controller* controller : *updating) {
+        if (!controller->destroyed && controller->awoken && controller->hasUpdate && controller->isActiveAndEnabled() &&
+            controller->UpdateIsDue()) {
             outlook.idleFrames = 0;
             return outlook;
         }
-        if (controller->runner.empty()) {
+    }
+    std::shared_ptr<const std::vector<Busy>> busy = BusyControllers();
+    for (const Busy& entry : *busy) {
+        Controller* controller = entry.controller;
+        if (controller->destroyed || !controller->awoken || controller->runner.empty()) {
             continue;
         }
         Fold(outlook, controller->runner.Look(deltaTime));
@@ -188,10 +238,10 @@ void Scene::Skip(std::uint64_t frameCount, double deltaTime) {
     }
     sceneTasks.Skip(frameCount, deltaTime);
     tweenManager.Skip(frameCount, deltaTime);
-    std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
-    for (Controller* controller : *controllers) {
-        if (!controller->runner.empty()) {
-            controller->runner.Skip(frameCount, deltaTime);
+    std::shared_ptr<const std::vector<Busy>> busy = BusyControllers();
+    for (const Busy& entry : *busy) {
+        if (!entry.controller->runner.empty()) {
+            entry.controller->runner.Skip(frameCount, deltaTime);
         }
     }
     AdvanceMotions(frameCount, 0);
@@ -393,6 +443,41 @@ void Scene::DestroyNow(Component& component) {
     }
 }
 
+void Scene::ComponentMoved(Component& component) {
+    for (auto& [type, entry] : typeLists) {
+        if (entry.list && entry.holds(component)) {
+            entry.list.reset();
+        }
+    }
+}
+
+void Scene::SubtreeMoved(const Node& subtree) {
+    std::vector<TypeList*> kept;
+    for (auto& [type, entry] : typeLists) {
+        if (entry.list) {
+            kept.push_back(&entry);
+        }
+    }
+    // Depth first, until every kept list is known to be out of date.
+    std::vector<const Node*> left{&subtree};
+    while (!kept.empty() && !left.empty()) {
+        const Node* node = left.back();
+        left.pop_back();
+        for (const auto& component : node->ownedComponents) {
+            std::erase_if(kept, [&](TypeList* entry) {
+                if (!entry->holds(*component)) {
+                    return false;
+                }
+                entry->list.reset();
+                return true;
+            });
+        }
+        for (const auto& child : node->childNodes) {
+            left.push_back(child.get());
+        }
+    }
+}
+
 std::shared_ptr<const std::vector<Controller*>> Scene::Controllers() {
     if (!orderedControllers) {
         auto controllers = std::make_shared<std::vector<Controller*>>();
@@ -401,4 +486,41 @@ std::shared_ptr<const std::vector<Controller*>> Scene::Controllers() {
         orderedControllers = std::move(controllers);
     }
     return orderedControllers;
+}
+
+void Scene::ControllersChanged() {
+    orderedControllers.reset();
+    updatingControllers.reset();
+    busyControllers.reset();
+    startsMayBeDue = true;
+}
+
+std::shared_ptr<const std::vector<Controller*>> Scene::UpdatingControllers() {
+    std::shared_ptr<const std::vector<Controller*>> all = Controllers();
+    if (!updatingControllers) {
+        auto updating = std::make_shared<std::vector<Controller*>>();
+        std::copy_if(all->begin(), all->end(), std::back_inserter(*updating),
+                     [](const Controller* controller) { return controller->hasUpdate; });
+        updatingControllers = std::move(updating);
+    }
+    return updatingControllers;
+}
+
+std::shared_ptr<const std::vector<Scene::Busy>> Scene::BusyControllers() {
+    std::shared_ptr<const std::vector<Controller*>> all = Controllers();
+    if (!busyControllers || busyListRevision != busyRevision) {
+        auto busy = std::make_shared<std::vector<Busy>>();
+        for (std::size_t i = 0; i < all->size(); ++i) {
+            if (!(*all)[i]->runner.empty()) {
+                busy->push_back({(*all)[i], i});
+            }
+        }
+        busyControllers = std::move(busy);
+        busyListRevision = busyRevision;
+    }
+    return busyControllers;
+}
+
+void Scene::RunnerTookWork() {
+    ++busyRevision;
 }

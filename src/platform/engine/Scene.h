@@ -89,14 +89,15 @@ public:
     std::vector<T*> FindObjectsOfType() const {
         return rootNode->GetComponentsInChildren<T>();
     }
-    // The same list as FindObjectsOfType, searched again only after the tree changed (see
-    // Node::TreeRevision): for what is looked up on every frame or every press.
+    // The same list as FindObjectsOfType, searched again only after a T was added or removed, or
+    // a subtree holding one moved, left or changed places: for what is looked up on every frame
+    // or every press. A list handed out stays as it was.
     template <class T>
     std::shared_ptr<const std::vector<T*>> CachedObjectsOfType() const {
         TypeList& entry = typeLists[std::type_index(typeid(T))];
-        if (!entry.list || entry.revision != Node::TreeRevision()) {
+        if (!entry.list) {
             entry.list = std::make_shared<const std::vector<T*>>(rootNode->GetComponentsInChildren<T>());
-            entry.revision = Node::TreeRevision();
+            entry.holds = [](Component& component) { return Node::As<T>(&component) != nullptr; };
         }
         return std::static_pointer_cast<const std::vector<T*>>(entry.list);
     }
@@ -163,6 +164,7 @@ public:
 private:
     friend class Node;
     friend class Component;
+    friend class Controller;
     friend class SceneManager;
 
     void BeginBuild();
@@ -177,14 +179,36 @@ private:
     // a change (a controller added or removed, a subtree with one moved or destroyed), and a list
     // handed out stays as it was while the scene changes, so a frame can keep walking it.
     std::shared_ptr<const std::vector<Controller*>> Controllers();
-    void ControllersChanged() { orderedControllers.reset(); }
+    void ControllersChanged();
+    // Those of Controllers() whose Update is not the empty one, as far as was known when the
+    // list was made; with the same lifetime.
+    std::shared_ptr<const std::vector<Controller*>> UpdatingControllers();
+    // Those of Controllers() with a task, each with its place in that list; made again after a
+    // controller's runner takes its first task (see busyRevision).
+    struct Busy {
+        Controller* controller = nullptr;
+        std::size_t at = 0;
+    };
+    std::shared_ptr<const std::vector<Busy>> BusyControllers();
+    // A controller's runner had no task and has one now.
+    void RunnerTookWork();
+    // A controller may be due to start: one was enabled or shown, or the controllers changed.
+    void StartMayBeDue() { startsMayBeDue = true; }
+    // Steps the runners of the controllers, in their order, as this frame's tasks do.
+    void StepRunners(std::uint64_t frame, double deltaTime,
+                     const std::shared_ptr<const std::vector<Controller*>>& controllers);
     // Brings every shown motion `frameCount` frames on, those shown in frame `frame` excepted.
     void AdvanceMotions(std::uint64_t frameCount, std::uint64_t frame);
 
     struct TypeList {
-        std::uint64_t revision = 0;
+        // Null when out of date.
         std::shared_ptr<const void> list;
+        bool (*holds)(Component&) = nullptr;
     };
+    // The kept lists a component, or every component of a subtree, belongs to are out of date:
+    // it was added, removed, moved or put in another place among its siblings.
+    void ComponentMoved(Component& component);
+    void SubtreeMoved(const Node& subtree);
     struct Motion {
         WeakRef<Node> body;
         Vec2 from;
@@ -202,6 +226,14 @@ private:
     std::unique_ptr<Node> rootNode;
     // Null when out of date.
     std::shared_ptr<const std::vector<Controller*>> orderedControllers;
+    std::shared_ptr<const std::vector<Controller*>> updatingControllers;
+    std::shared_ptr<const std::vector<Busy>> busyControllers;
+    // Moves on whenever a runner takes its first task: a busy list made before is incomplete.
+    std::uint64_t busyRevision = 0;
+    std::uint64_t busyListRevision = 0;
+    // Whether a shown controller may still wait for its Start; false only after a frame's starts
+    // and no change since.
+    bool startsMayBeDue = true;
     mutable std::unordered_map<std::type_index, TypeList> typeLists;
     std::vector<Motion> motions;
     struct Picture {

@@ -9,7 +9,7 @@ public:
     Event<bool> onValueChanged;
     bool interactable = true;
 
-    explicit Toggle(bool isOn = false) : on(isOn) {}
+    explicit Toggle(bool isOn = false) : Component(true), on(isOn) {}
 
     bool isOn() const { return on; }
     void SetIsOn(bool value);

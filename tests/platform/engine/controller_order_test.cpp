@@ -285,4 +285,63 @@ TEST(ControllerOrder, AControllerMovedToAnotherSceneLeavesOneListAndJoinsTheOthe
     EXPECT_TRUE(t.journal.empty());
 }
 
+// Has no task of its own until given one.
+class Idle : public Controller {
+public:
+    void Start() override { started = true; }
+    bool started = false;
+    std::uint64_t steps() { return tasks().stepCount(); }
+};
+
+Task EveryFrame() {
+    for (;;) {
+        co_await NextFrame();
+    }
+}
+
+// Gives both controllers their first task from inside its own, in its second frame.
+class Giver : public Controller {
+public:
+    Idle* before = nullptr;
+    Idle* after = nullptr;
+    void Awake() override { StartTask(Give()); }
+
+private:
+    Task Give() {
+        co_await NextFrame();
+        co_await NextFrame();
+        before->StartTask(EveryFrame());
+        after->StartTask(EveryFrame());
+    }
+};
+
+TEST(ControllerOrder, ARunnerGivenItsFirstTaskDuringAFrameStepsInItIfItComesLater) {
+    Scene scene("Runners");
+    auto* before = scene.CreateNode("Before")->AddComponent<Idle>();
+    auto* giver = scene.CreateNode("Giver")->AddComponent<Giver>();
+    auto* after = scene.CreateNode("After")->AddComponent<Idle>();
+    giver->before = before;
+    giver->after = after;
+    scene.Frame(0.1);
+    scene.Frame(0.1);
+    EXPECT_EQ(before->steps(), 0u) << "its turn had passed when the task came";
+    EXPECT_EQ(after->steps(), 1u) << "its turn came after the task did";
+    scene.Frame(0.1);
+    EXPECT_EQ(before->steps(), 1u);
+    EXPECT_EQ(after->steps(), 2u);
+}
+
+TEST(ControllerOrder, AControllerWokenOutsideTheSceneStartsOnceItsSubtreeJoins) {
+    Scene scene("Joins");
+    Scene workshop("Workshop");
+    Node* part = workshop.CreateNode("Part");
+    auto* idle = part->AddComponent<Idle>();
+    scene.Frame(0.1);
+    part->SetParent(scene.root());
+    EXPECT_EQ(scene.Look(0.1).idleFrames, 0u) << "a start is due";
+    scene.Frame(0.1);
+    EXPECT_TRUE(idle->started);
+    EXPECT_GT(scene.Look(0.1).idleFrames, 0u) << "nothing is due any more";
+}
+
 }  // namespace

@@ -45,6 +45,32 @@ TEST_F(HitTesterTest, TheLaterSiblingAndTheChildAreOnTop) {
     EXPECT_EQ(At({530.0f, 500.0f}), back);
 }
 
+// The hit test passes over subtrees with nothing to press; a button moved into, out of or
+// between them, or one added to or removed from a node, is still found where it is.
+TEST_F(HitTesterTest, AButtonIsFoundWhereverItsSubtreeMoves) {
+    Node* plainA = scene.CreateNode("PlainA");
+    Node* plainB = scene.CreateNode("PlainB");
+    Node* deep = plainA->AddChild("Inner")->AddChild("Deep");
+    Node* button = ButtonAt(scene, deep, "Button", {500.0f, 500.0f});
+    const Vec2 over{500.0f, 500.0f};
+    EXPECT_EQ(At(over), button);
+
+    deep->SetParent(*plainB);
+    EXPECT_EQ(At(over), button) << "moved under a parent that held nothing to press";
+    plainB->GetChild(0)->SetParent(*plainA);
+    EXPECT_EQ(At(over), button) << "moved back";
+    button->GetComponent<Button>()->Destroy();
+    scene.Frame(0.0);
+    EXPECT_EQ(At(over), nullptr) << "its button removed";
+    button->AddComponent<Button>();
+    EXPECT_EQ(At(over), button) << "a button added again";
+    Node* cover = ButtonAt(scene, plainB, "Cover", {500.0f, 500.0f});
+    EXPECT_EQ(At(over), cover);
+    cover->Destroy();
+    scene.Frame(0.0);
+    EXPECT_EQ(At(over), button) << "the covering node destroyed";
+}
+
 TEST_F(HitTesterTest, InactiveAndNonInteractableButtonsLetTheTapThrough) {
     Node* below = ButtonAt(scene, nullptr, "Below", {500.0f, 500.0f});
     Node* hidden = ButtonAt(scene, nullptr, "Hidden", {500.0f, 500.0f});

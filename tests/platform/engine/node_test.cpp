@@ -195,6 +195,52 @@ TEST_F(NodeTest, ComponentsAreFoundByTypeOnTheNodeAndBelowIt) {
     EXPECT_EQ(scene.FindObjectOfType<Image>(), nullptr);
 }
 
+// The kept list is handed out again, unchanged, while nothing of its type moved; after any change
+// that touches its type it is what a fresh search finds.
+TEST_F(NodeTest, AKeptListOfATypeIsSearchedAgainOnlyAfterAChangeThatTouchesIt) {
+    Node* left = scene.CreateNode("Left");
+    Node* right = scene.CreateNode("Right");
+    Node* card = left->AddChild("Card");
+    card->AddComponent<Button>();
+    auto kept = scene.CachedObjectsOfType<Button>();
+
+    auto unchanged = [&](const char* what) {
+        EXPECT_EQ(scene.CachedObjectsOfType<Button>(), kept) << what;
+    };
+    auto changed = [&](const char* what) {
+        auto now = scene.CachedObjectsOfType<Button>();
+        EXPECT_NE(now, kept) << what;
+        EXPECT_EQ(*now, scene.FindObjectsOfType<Button>()) << what;
+        kept = now;
+    };
+
+    Node* plain = right->AddChild("Plain");
+    plain->AddComponent<Text>("no button");
+    plain->SetParent(*left, 0);
+    plain->SetAsLastSibling();
+    plain->SetName("Renamed");
+    unchanged("nodes and components of other types added, moved and renamed");
+
+    Node* badge = right->AddChild("Badge");
+    badge->AddComponent<Button>();
+    changed("a button added");
+    Node* holder = scene.CreateNode("Holder");
+    holder->AddChild("Inner")->AddChild("Deep")->AddComponent<Button>();
+    changed("a button added deep in a new subtree");
+    holder->SetParent(*left, 0);
+    changed("a subtree holding one moved before the others");
+    right->SetAsFirstSibling();
+    changed("a subtree holding one put before its sibling");
+    EXPECT_EQ(kept->front(), badge->GetComponent<Button>());
+    kept->front()->Destroy();
+    scene.Frame(0.0);
+    changed("a button removed");
+    card->Destroy();
+    scene.Frame(0.0);
+    changed("a node holding one destroyed");
+    EXPECT_EQ(kept->size(), 1u);
+}
+
 void ExpectNear(Vec2 actual, Vec2 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3);
     EXPECT_NEAR(actual.y, expected.y, 1e-3);
