@@ -193,17 +193,35 @@ bool HeadlessGame::playing() const {
     return hub != nullptr && hub->HasWorld() && hub->database != nullptr;
 }
 
+std::uint64_t HeadlessGame::NamesRevision(const Scene& scene, std::string_view path) {
+    std::uint64_t newest = 0;
+    while (!path.empty()) {
+        const std::size_t slash = path.find('/');
+        std::string_view step = path.substr(0, slash);
+        // "Branch[2]" counts among the nodes named "Branch".
+        step = step.substr(0, step.find('['));
+        newest = std::max(newest, scene.NameRevision(step));
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return newest;
+}
+
+void HeadlessGame::KeepFindingIn(const Scene& active) const {
+    if (foundIn != &active) {
+        found.clear();
+        foundBelow.clear();
+        foundIn = &active;
+    }
+}
+
 Node* HeadlessGame::Find(const std::string& name) const {
     Scene* active = scene();
     if (active == nullptr) {
         return nullptr;
     }
-    if (foundIn != active || foundRevision != Node::TreeRevision()) {
-        found.clear();
-        foundIn = active;
-        foundRevision = Node::TreeRevision();
-    }
-    if (auto known = found.find(name); known != found.end()) {
+    KeepFindingIn(*active);
+    const std::uint64_t revision = NamesRevision(*active, name);
+    if (auto known = found.find(name); known != found.end() && known->second.revision == revision) {
         if (known->second.none) {
             return nullptr;
         }
@@ -217,7 +235,33 @@ Node* HeadlessGame::Find(const std::string& name) const {
         Node* first = active->FindNode(name.substr(0, slash));
         node = first ? first->FindPath(name.substr(slash + 1)) : nullptr;
     }
-    found[name] = {node, node == nullptr};
+    found[name] = {node, node == nullptr, revision};
+    return node;
+}
+
+Node* HeadlessGame::FindBelow(const Node& ancestor, const std::string& name) const {
+    Scene* active = scene();
+    if (active == nullptr || ancestor.scene() != active) {
+        return ancestor.Find(name);
+    }
+    KeepFindingIn(*active);
+    auto& [kept, answers] = foundBelow[&ancestor];
+    if (kept.Get() != &ancestor) {
+        // Another node at the place of a freed one.
+        kept = const_cast<Node*>(&ancestor);
+        answers.clear();
+    }
+    const std::uint64_t revision = active->NameRevision(name);
+    if (auto known = answers.find(name); known != answers.end() && known->second.revision == revision) {
+        if (known->second.none) {
+            return nullptr;
+        }
+        if (Node* node = known->second.node.Get()) {
+            return node;
+        }
+    }
+    Node* node = ancestor.Find(name);
+    answers[name] = {node, node == nullptr, revision};
     return node;
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +66,8 @@ public:
     bool playing() const;
     // The node of that name or path in the active scene; nullptr when there is none.
     Node* Find(const std::string& name) const;
+    // The first node of that name below `ancestor`, as Node::Find finds it; nullptr when none.
+    Node* FindBelow(const Node& ancestor, const std::string& name) const;
     // The node exists and is shown.
     bool Shows(const std::string& name) const;
     // A finger's press and release at the middle of the node; the node whose button it reached.
@@ -163,12 +166,18 @@ private:
     std::int64_t passedFrames = 0;
     std::vector<std::string> scriptLines;
     double spentFruit = 0.0;
-    // What Find found, kept while the tree stays as it was (Node::TreeRevision).
+    // What Find and FindBelow found, kept while no node named along the way has changed
+    // (Scene::NameRevision).
     struct Found {
         WeakRef<Node> node;
         bool none = false;
+        std::uint64_t revision = 0;
     };
+    // The newest revision among the names of a path's steps.
+    static std::uint64_t NamesRevision(const Scene& scene, std::string_view path);
+    // The kept answers of the active scene; forgotten when another scene becomes active.
+    void KeepFindingIn(const Scene& active) const;
     mutable std::unordered_map<std::string, Found> found;
-    mutable std::uint64_t foundRevision = 0;
+    mutable std::unordered_map<const Node*, std::pair<WeakRef<Node>, std::unordered_map<std::string, Found>>> foundBelow;
     mutable const Scene* foundIn = nullptr;
 };

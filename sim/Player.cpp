@@ -61,7 +61,7 @@ struct Station {
     int reduce = 0;
 };
 
-Station StationOf(Location location, int floor) {
+Station StationOf(const HeadlessGame& game, Location location, int floor) {
     ProductionChain& chain = Chain();
     switch (location) {
         case Location::Elevator:
@@ -72,7 +72,7 @@ Station StationOf(Location location, int floor) {
                     Hub().World().restaurant.level, chain.restaurant->boostController.upgradeCostReduced};
         default: {
             KitchenController* branch = chain.kitchenController[static_cast<std::size_t>(floor)];
-            return {branch->node()->Find("LevelButton"), branch->kitchenData()->level,
+            return {game.FindBelow(*branch->node(), "LevelButton"), branch->kitchenData()->level,
                     branch->boostController.upgradeCostReduced};
         }
     }
@@ -144,7 +144,7 @@ void Player::TapTheChain() {
     for (KitchenController* branch : Chain().kitchenController) {
         if (!branch->hasManager()) {
             // A carrier walking over the middle of the area takes the tap for its branch.
-            if (Node* area = branch->node()->Find("WalkArea")) {
+            if (Node* area = game.FindBelow(*branch->node(), "WalkArea")) {
                 Press(*area, branch->node());
             }
         }
@@ -220,14 +220,14 @@ std::vector<Purchase> Player::OnSale() const {
     ProductionChain& chain = Chain();
     const GameProcess& process = Process();
     for (Location location : {Location::Elevator, Location::Restaurant}) {
-        Station station = StationOf(location, 0);
+        Station station = StationOf(game, location, 0);
         if (station.level < process.GetMaxLevel(location)) {
             sale.push_back({Purchase::Kind::Upgrade, location, 0,
                             process.GetUpgradePrice(station.level, 1, station.reduce, location, 0)});
         }
     }
     for (int floor = 0; floor < static_cast<int>(chain.kitchenController.size()); ++floor) {
-        Station station = StationOf(Location::Kitchen, floor);
+        Station station = StationOf(game, Location::Kitchen, floor);
         if (station.level < process.GetMaxLevel(Location::Kitchen)) {
             sale.push_back({Purchase::Kind::Upgrade, Location::Kitchen, floor,
                             process.GetUpgradePrice(station.level, 1, station.reduce, Location::Kitchen, floor)});
@@ -304,7 +304,7 @@ bool Player::Buy(const Purchase& purchase) {
             break;
         }
         case Purchase::Kind::Upgrade: {
-            Station station = StationOf(purchase.location, purchase.floor);
+            Station station = StationOf(game, purchase.location, purchase.floor);
             if (station.button == nullptr || !Press(*station.button)) {
                 return false;
             }

@@ -27,8 +27,11 @@ protected:
 private:
     friend class Node;
     friend class Scene;
+    friend class Controller;
 
     Node* owner = nullptr;
     bool destroying = false;
     bool input = false;
+    // Set by Controller: the tree finds its controllers without asking each component's type.
+    bool controller = false;
 };

@@ -12,6 +12,7 @@
 // Tasks run whether the node is active or not, and end with the controller.
 class Controller : public Component {
 public:
+    Controller() { controller = true; }
     ~Controller() override;
 
     virtual void Awake() {}

@@ -24,8 +24,15 @@ Node::Node(std::string name) : nodeName(std::move(name)) {}
 Node::~Node() = default;
 
 void Node::SetName(std::string name) {
+    Scene* owner = scene();
+    if (owner != nullptr) {
+        owner->NameMoved(nodeName);
+    }
     nodeName = std::move(name);
     ++treeRevision;
+    if (owner != nullptr) {
+        owner->NameMoved(nodeName);
+    }
 }
 
 void Node::SetActive(bool value) {
@@ -62,6 +69,9 @@ Node* Node::AddChild(std::string name) {
     childNodes.back()->activeInTree = activeInTree;
     ++childRevision;
     ++treeRevision;
+    if (Scene* owner = scene()) {
+        owner->NameMoved(childNodes.back()->name());
+    }
     return childNodes.back().get();
 }
 
@@ -282,7 +292,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
     if (added.input) {
         CountInputs(1);
     }
-    if (auto* controller = dynamic_cast<Controller*>(&added)) {
+    if (added.controller) {
+        auto* controller = static_cast<Controller*>(&added);
         ++ownControllers;
         CountControllers(1);
         if (owner != nullptr) {
@@ -299,8 +310,8 @@ void Node::CollectControllers(std::vector<Controller*>& into) const {
     }
     if (ownControllers > 0) {
         for (const auto& component : ownedComponents) {
-            if (auto* controller = dynamic_cast<Controller*>(component.get())) {
-                into.push_back(controller);
+            if (component->controller) {
+                into.push_back(static_cast<Controller*>(component.get()));
             }
         }
     }
@@ -374,7 +385,7 @@ std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
     if (detached->input) {
         CountInputs(-1);
     }
-    if (dynamic_cast<Controller*>(detached.get()) != nullptr) {
+    if (detached->controller) {
         --ownControllers;
         CountControllers(-1);
     }

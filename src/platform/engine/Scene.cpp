@@ -451,6 +451,20 @@ void Scene::ComponentMoved(Component& component) {
     }
 }
 
+std::uint64_t Scene::NameRevision(std::string_view name) const {
+    auto known = nameRevisions.find(name);
+    if (known == nameRevisions.end()) {
+        known = nameRevisions.emplace(std::string(name), 0).first;
+    }
+    return known->second;
+}
+
+void Scene::NameMoved(std::string_view name) {
+    if (auto watched = nameRevisions.find(name); watched != nameRevisions.end()) {
+        watched->second = ++lastNameRevision;
+    }
+}
+
 void Scene::SubtreeMoved(const Node& subtree) {
     std::vector<TypeList*> kept;
     for (auto& [type, entry] : typeLists) {
@@ -458,11 +472,12 @@ void Scene::SubtreeMoved(const Node& subtree) {
             kept.push_back(&entry);
         }
     }
-    // Depth first, until every kept list is known to be out of date.
+    // Depth first, until every kept list is known to be out of date and no name is watched.
     std::vector<const Node*> left{&subtree};
-    while (!kept.empty() && !left.empty()) {
+    while ((!kept.empty() || !nameRevisions.empty()) && !left.empty()) {
         const Node* node = left.back();
         left.pop_back();
+        NameMoved(node->name());
         for (const auto& component : node->ownedComponents) {
             std::erase_if(kept, [&](TypeList* entry) {
                 if (!entry->holds(*component)) {

@@ -104,6 +104,10 @@ public:
     // The first node of that name anywhere in the scene, active or not; a name with "/" is a
     // path from the root ("Popup Canvas/CrystalIcon").
     Node* FindNode(std::string_view name) const;
+    // Moves on whenever a node of that name is added, removed, renamed, moved or put in another
+    // place among its siblings in this scene: what a search by that name (or a path through it)
+    // found stays right until it moves.
+    std::uint64_t NameRevision(std::string_view name) const;
 
     // One frame: controllers due to start get Start, due tasks resume, tweens step, active
     // controllers get Update, then the destroys asked for are carried out. A negative or
@@ -209,6 +213,12 @@ private:
     // it was added, removed, moved or put in another place among its siblings.
     void ComponentMoved(Component& component);
     void SubtreeMoved(const Node& subtree);
+    // A node of that name was added, or renamed from or to it.
+    void NameMoved(std::string_view name);
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
     struct Motion {
         WeakRef<Node> body;
         Vec2 from;
@@ -235,6 +245,9 @@ private:
     // and no change since.
     bool startsMayBeDue = true;
     mutable std::unordered_map<std::type_index, TypeList> typeLists;
+    // The names some search watches, with the revision each last moved to.
+    mutable std::unordered_map<std::string, std::uint64_t, NameHash, std::equal_to<>> nameRevisions;
+    std::uint64_t lastNameRevision = 0;
     std::vector<Motion> motions;
     struct Picture {
         std::uint64_t id = 0;

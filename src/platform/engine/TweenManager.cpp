@@ -112,8 +112,8 @@ std::uint64_t TweenManager::IdleFrames(double deltaTime) const {
         if (tween == nullptr || tween->killed || tween->completed) {
             continue;
         }
-        if (tween->onComplete || dynamic_cast<const Sequence*>(tween) != nullptr || tween->LinkLost() ||
-            !(deltaTime > 0.0)) {
+        // A callback runs in the frame its tween ends on, which is counted below and then runs.
+        if (dynamic_cast<const Sequence*>(tween) != nullptr || tween->LinkLost() || !(deltaTime > 0.0)) {
             return 0;
         }
         if (tween->loopCount < 0) {

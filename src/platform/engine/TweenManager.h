@@ -44,8 +44,8 @@ public:
     // `frame` is FrameCounter's number of this frame.
     void Step(std::uint64_t frame, double deltaTime);
     // Frames of deltaTime from the next one on in which no tween ends or runs a callback: a tween
-    // that only writes a value from its time (no OnComplete, not in a sequence, its target alive)
-    // may be brought up to date after such frames instead of on each of them.
+    // that writes a value from its time (not in a sequence, its target alive) may be brought up to
+    // date after such frames instead of on each of them; its OnComplete runs only where it ends.
     std::uint64_t IdleFrames(double deltaTime) const;
     // Counts that many frames into every tween, as Step would, and shows where they stand after.
     void Skip(std::uint64_t frames, double deltaTime);

@@ -148,6 +148,29 @@ TEST(FrameSkipTest, PassingOverIdleFramesEndsEveryWaitOnTheSameFrameAsRunningThe
     }
 }
 
+// A tween passed over stands where the frames would have put it, and its completion runs on the
+// frame it ends on; only that frame and the one after the tween began run.
+TEST(FrameSkipTest, ATweenIsPassedOverUpToTheFrameItsCompletionRunsOn) {
+    Twins twins;
+    std::vector<std::uint64_t> done;
+    auto start = [&](Scene& scene) {
+        Node* moving = scene.CreateNode("Moving");
+        scene.tweens().Move(*moving, {300.0f, 0.0f}, 0.75).OnComplete([&done, &scene] {
+            done.push_back(scene.frameCount());
+        });
+        return moving;
+    };
+    Node* stepped = start(twins.stepped);
+    Node* skipping = start(twins.skipping);
+    for (std::uint64_t frames : {10, 20, 30}) {
+        twins.Run(frames);
+        EXPECT_EQ(skipping->localPosition(), stepped->localPosition()) << "after " << frames << " more frames";
+    }
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_EQ(done[1], done[0]) << "the same frame in both";
+    EXPECT_LE(twins.framesRun, 4u);
+}
+
 // Waits checked every frame make every frame due; a frame wait ends early on the frame its
 // watched value changes, with the frames that passed.
 TEST(FrameSkipTest, WaitsCheckedEveryFrameAreNeverPassedOverAndAWatchedChangeEndsAFrameWait) {

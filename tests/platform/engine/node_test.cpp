@@ -241,6 +241,43 @@ TEST_F(NodeTest, AKeptListOfATypeIsSearchedAgainOnlyAfterAChangeThatTouchesIt) {
     EXPECT_EQ(kept->size(), 1u);
 }
 
+// A name's revision moves with every change that can alter what a search by that name finds, and
+// with no other.
+TEST_F(NodeTest, ANamesRevisionMovesOnlyWithNodesOfThatName) {
+    Node* left = scene.CreateNode("Left");
+    Node* right = scene.CreateNode("Right");
+    Node* holder = left->AddChild("Holder");
+    Node* target = holder->AddChild("Target");
+    std::uint64_t seen = scene.NameRevision("Target");
+    auto moved = [&](const char* what, bool expected) {
+        const std::uint64_t now = scene.NameRevision("Target");
+        EXPECT_EQ(now != seen, expected) << what;
+        seen = now;
+    };
+
+    right->AddChild("Other")->AddComponent<Text>("x");
+    right->SetAsFirstSibling();
+    right->SetName("Renamed");
+    moved("other nodes added, moved and renamed", false);
+    target->AddComponent<Text>("t");
+    target->SetActive(false);
+    moved("a component added, the node hidden", false);
+    Node* namesake = right->AddChild("Target");
+    moved("a namesake added", true);
+    holder->SetParent(*right);
+    moved("a subtree holding one moved", true);
+    holder->SetAsFirstSibling();
+    moved("a subtree holding one put before its siblings", true);
+    target->SetName("Aim");
+    moved("renamed away", true);
+    namesake->SetName("Other");
+    moved("the namesake renamed away", true);
+    holder->Destroy();
+    scene.Frame(0.0);
+    moved("a subtree holding one destroyed", false);
+    EXPECT_EQ(scene.FindNode("Target"), nullptr);
+}
+
 void ExpectNear(Vec2 actual, Vec2 expected) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3);
     EXPECT_NEAR(actual.y, expected.y, 1e-3);
