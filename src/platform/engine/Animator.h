@@ -8,6 +8,7 @@
 // parts from the animation name and its time, which advances with play time times timeScale.
 class Animator : public Controller {
 public:
+    Animator() { UpdateOnlyDraws(); }
     float timeScale = 1.0f;
 
     // Starts the animation from its beginning, even when it is already the current one.

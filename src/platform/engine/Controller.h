@@ -41,6 +41,10 @@ public:
     bool isActiveAndEnabled() const { return enabledSelf && node() != nullptr && node()->activeInHierarchy(); }
 
 protected:
+    // For a controller whose Update only ever moves a picture along: its UpdateIsDue is false for
+    // good, so a look at the coming frames need not ask it.
+    void UpdateOnlyDraws() { onlyDraws = true; }
+
     // Lists the references the scene builder must have set; each one left unset is logged once,
     // with the node's path, when the controller wakes.
     virtual void RequiredFields(Wiring& wiring) const { (void)wiring; }
@@ -64,4 +68,5 @@ private:
     bool destroyed = false;
     // False once the empty Update has run: the dynamic type does not override it.
     bool hasUpdate = true;
+    bool onlyDraws = false;
 };

@@ -199,8 +199,8 @@ Scene::Outlook Scene::Look(double deltaTime) {
         }
         startsMayBeDue = false;
     }
-    std::shared_ptr<const std::vector<Controller*>> updating = UpdatingControllers();
-    for (Controller* controller : *updating) {
+    std::shared_ptr<const std::vector<Controller*>> watched = WatchedControllers();
+    for (Controller* controller : *watched) {
         if (!controller->destroyed && controller->awoken && controller->hasUpdate && controller->isActiveAndEnabled() &&
             controller->UpdateIsDue()) {
             outlook.idleFrames = 0;
@@ -506,6 +506,7 @@ std::shared_ptr<const std::vector<Controller*>> Scene::Controllers() {
 void Scene::ControllersChanged() {
     orderedControllers.reset();
     updatingControllers.reset();
+    watchedControllers.reset();
     busyControllers.reset();
     startsMayBeDue = true;
 }
@@ -519,6 +520,17 @@ std::shared_ptr<const std::vector<Controller*>> Scene::UpdatingControllers() {
         updatingControllers = std::move(updating);
     }
     return updatingControllers;
+}
+
+std::shared_ptr<const std::vector<Controller*>> Scene::WatchedControllers() {
+    std::shared_ptr<const std::vector<Controller*>> updating = UpdatingControllers();
+    if (!watchedControllers) {
+        auto watched = std::make_shared<std::vector<Controller*>>();
+        std::copy_if(updating->begin(), updating->end(), std::back_inserter(*watched),
+                     [](const Controller* controller) { return !controller->onlyDraws; });
+        watchedControllers = std::move(watched);
+    }
+    return watchedControllers;
 }
 
 std::shared_ptr<const std::vector<Scene::Busy>> Scene::BusyControllers() {

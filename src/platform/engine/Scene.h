@@ -187,6 +187,9 @@ private:
     // Those of Controllers() whose Update is not the empty one, as far as was known when the
     // list was made; with the same lifetime.
     std::shared_ptr<const std::vector<Controller*>> UpdatingControllers();
+    // Those of them whose Update may change more than a picture: what a look at the coming
+    // frames asks.
+    std::shared_ptr<const std::vector<Controller*>> WatchedControllers();
     // Those of Controllers() with a task, each with its place in that list; made again after a
     // controller's runner takes its first task (see busyRevision).
     struct Busy {
@@ -237,6 +240,7 @@ private:
     // Null when out of date.
     std::shared_ptr<const std::vector<Controller*>> orderedControllers;
     std::shared_ptr<const std::vector<Controller*>> updatingControllers;
+    std::shared_ptr<const std::vector<Controller*>> watchedControllers;
     std::shared_ptr<const std::vector<Busy>> busyControllers;
     // Moves on whenever a runner takes its first task: a busy list made before is incomplete.
     std::uint64_t busyRevision = 0;
