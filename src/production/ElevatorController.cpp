@@ -173,6 +173,14 @@ float ElevatorController::Goal(const Leg& leg) const {
     return leg.home ? cabinPoint->position().y : StopHeight(*(*kitchenController)[leg.branch]);
 }
 
+const Node* ElevatorController::GoalNode(const Leg& leg) const {
+    if (leg.home) {
+        return cabinPoint;
+    }
+    const KitchenController& branch = *(*kitchenController)[leg.branch];
+    return branch.gatheringPoint != nullptr ? branch.gatheringPoint : branch.node();
+}
+
 bool ElevatorController::Reached(const Leg& leg, float goal) const {
     constexpr float kTolerance = kHomeTolerance * kCanvasUnitsPerSceneUnit;
     float at = targetCabin->position().y;
@@ -227,9 +235,25 @@ Task ElevatorController::PlannedSteps(Leg leg, float goal) {
     }
     const std::size_t branches = branchCount();
     const Shaft shaft = ShaftNow();
-    auto changed = [this, leg, goal, speed, branches, shaft] {
-        return movementSpeed != speed || branchCount() != branches || !Open(leg) || Goal(leg) != goal ||
-               !(ShaftNow() == shaft);
+    const Node* goalNode = GoalNode(leg);
+    const std::uint64_t goalPlaced = goalNode->placementRevision();
+    const Node* shaftNode = targetCabin->parent();
+    const std::uint64_t shaftPlaced = shaftNode != nullptr ? shaftNode->placementRevision() : 0;
+    const Vec2 cabinSize = targetCabin->size();
+    const Vec2 cabinPivot = targetCabin->pivot();
+    auto changed = [this, leg, goal, speed, branches, shaft, goalNode, goalPlaced, shaftNode, shaftPlaced, cabinSize,
+                    cabinPivot] {
+        if (movementSpeed != speed || branchCount() != branches || !Open(leg)) {
+            return true;
+        }
+        // Nothing that places the stop or the shaft has moved: their heights are as planned.
+        if (GoalNode(leg) == goalNode && goalNode->placementRevision() == goalPlaced &&
+            targetCabin->parent() == shaftNode && shaftNode != nullptr && shaftNode->placementRevision() == shaftPlaced &&
+            targetCabin->size() == cabinSize &&
+            targetCabin->pivot() == cabinPivot) {
+            return false;
+        }
+        return Goal(leg) != goal || !(ShaftNow() == shaft);
     };
     std::uint64_t passed = co_await WaitFrames(frames, delta, changed);
     shown.End();

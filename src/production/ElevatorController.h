@@ -121,6 +121,8 @@ private:
     // The canvas height the leg goes to, whether the cabin is there, whether the leg still has a
     // cabin and a branch to go to.
     float Goal(const Leg& leg) const;
+    // The node whose canvas height the goal follows.
+    const Node* GoalNode(const Leg& leg) const;
     bool Reached(const Leg& leg, float goal) const;
     bool Open(const Leg& leg) const;
     // The frames of a leg, planned: this frame's step at once, the later ones when the frames

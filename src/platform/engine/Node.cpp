@@ -91,6 +91,7 @@ bool Node::SetParent(Node& newParent, int siblingIndex) {
     parentNode = &newParent;
     ++newParent.childRevision;
     ++treeRevision;
+    Placed();
     if (Scene* owner = scene()) {
         owner->SubtreeMoved(*this);
     }
@@ -255,12 +256,20 @@ Vec2 Node::position() const {
 
 void Node::SetPosition(Vec2 canvas) {
     if (parentNode == nullptr) {
-        place = canvas;
+        SetLocalPosition(canvas);
         return;
     }
     if (std::optional<Vec2> local = WorldAffine(*parentNode).Invert(canvas)) {
-        place = *local;
+        SetLocalPosition(*local);
     }
+}
+
+std::uint64_t Node::placementRevision() const {
+    std::uint64_t newest = 0;
+    for (const Node* node = this; node != nullptr; node = node->parentNode) {
+        newest = std::max(newest, node->placed);
+    }
+    return newest;
 }
 
 Vec2 Node::TransformPoint(Vec2 local) const {
@@ -357,6 +366,7 @@ std::unique_ptr<Node> Node::DetachChild(const Node& child) {
     std::unique_ptr<Node> detached = std::move(*at);
     childNodes.erase(at);
     detached->parentNode = nullptr;
+    detached->Placed();
     detached->RefreshActiveInTree();
     ++childRevision;
     ++treeRevision;

@@ -83,19 +83,31 @@ public:
     std::string PathFromRoot() const;
 
     Vec2 localPosition() const { return place; }
-    void SetLocalPosition(Vec2 position) { place = position; }
+    void SetLocalPosition(Vec2 position) {
+        place = position;
+        Placed();
+    }
     // Position in the canvas (scene) space.
     Vec2 position() const;
     // Moves the node to a canvas position. Under a parent scaled to zero it stays where it is.
     void SetPosition(Vec2 position);
     Vec2 localScale() const { return scaling; }
-    void SetLocalScale(Vec2 scale) { scaling = scale; }
-    void SetLocalScale(float scale) { scaling = {scale, scale}; }
+    void SetLocalScale(Vec2 scale) {
+        scaling = scale;
+        Placed();
+    }
+    void SetLocalScale(float scale) { SetLocalScale(Vec2{scale, scale}); }
     float rotation() const { return angle; }
-    void SetRotation(float degrees) { angle = degrees; }
+    void SetRotation(float degrees) {
+        angle = degrees;
+        Placed();
+    }
     // Mirrored left to right: the 180-degree turn of a walker that faces the other way.
     bool flipped() const { return mirrored; }
-    void SetFlipped(bool flipped) { mirrored = flipped; }
+    void SetFlipped(bool flipped) {
+        mirrored = flipped;
+        Placed();
+    }
     // Width and height, drawn around the pivot.
     Vec2 size() const { return extent; }
     void SetSize(Vec2 size) {
@@ -103,10 +115,18 @@ public:
             ++parentNode->childRevision;
         }
         extent = size;
+        Placed();
     }
     // The point of the rectangle the position places: (0, 0) bottom left, (0.5, 0.5) the centre.
     Vec2 pivot() const { return pivotPoint; }
-    void SetPivot(Vec2 pivot) { pivotPoint = pivot; }
+    void SetPivot(Vec2 pivot) {
+        pivotPoint = pivot;
+        Placed();
+    }
+    // Moves on whenever this node or one above it is placed, scaled, turned, mirrored, resized,
+    // given another pivot or moved to another parent: where it stands on the canvas, and its
+    // rectangle, stay as they were until then.
+    std::uint64_t placementRevision() const;
     // Converts a point in this node's local space to canvas space and back. A node scaled to zero
     // (or under one) maps every canvas point to its local origin.
     Vec2 TransformPoint(Vec2 local) const;
@@ -227,6 +247,11 @@ private:
     std::size_t subtreeInputs = 0;
     std::uint64_t childRevision = 0;
     static inline std::uint64_t treeRevision = 0;
+    // The latest change of this node's own placement, numbered across all nodes, so that the
+    // newest of a chain tells whether any of them changed.
+    void Placed() { placed = ++lastPlaced; }
+    std::uint64_t placed = 0;
+    static inline std::uint64_t lastPlaced = 0;
 
     Vec2 place;
     Vec2 scaling{1.0f, 1.0f};

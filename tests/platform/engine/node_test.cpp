@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -276,6 +277,44 @@ TEST_F(NodeTest, ANamesRevisionMovesOnlyWithNodesOfThatName) {
     scene.Frame(0.0);
     moved("a subtree holding one destroyed", false);
     EXPECT_EQ(scene.FindNode("Target"), nullptr);
+}
+
+// A node's placement revision moves with every change to where it or an ancestor stands, and
+// not with changes beside or below it.
+TEST_F(NodeTest, APlacementRevisionMovesWithTheNodeAndItsAncestorsOnly) {
+    Node* outer = scene.CreateNode("Outer");
+    Node* inner = outer->AddChild("Inner");
+    Node* watched = inner->AddChild("Watched");
+    Node* child = watched->AddChild("Child");
+    Node* sibling = inner->AddChild("Sibling");
+    Node* elsewhere = scene.CreateNode("Elsewhere");
+    std::uint64_t seen = watched->placementRevision();
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const std::vector<Change> changes = {
+        {"a child moved", [&] { child->SetLocalPosition({5.0f, 5.0f}); }, false},
+        {"a sibling turned", [&] { sibling->SetRotation(30.0f); }, false},
+        {"another subtree scaled", [&] { elsewhere->SetLocalScale(2.0f); }, false},
+        {"placed", [&] { watched->SetLocalPosition({1.0f, 2.0f}); }, true},
+        {"resized", [&] { watched->SetSize({10.0f, 10.0f}); }, true},
+        {"given a pivot", [&] { watched->SetPivot({0.0f, 0.0f}); }, true},
+        {"mirrored", [&] { watched->SetFlipped(true); }, true},
+        {"its parent scaled", [&] { inner->SetLocalScale(0.5f); }, true},
+        {"the outermost turned", [&] { outer->SetRotation(10.0f); }, true},
+        {"the outermost placed on the canvas", [&] { outer->SetPosition({40.0f, 40.0f}); }, true},
+        {"moved to another parent", [&] { watched->SetParent(*elsewhere); }, true},
+        {"its old parent moved", [&] { inner->SetLocalPosition({9.0f, 9.0f}); }, false},
+        {"its new parent moved", [&] { elsewhere->SetLocalPosition({9.0f, 9.0f}); }, true},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        const std::uint64_t now = watched->placementRevision();
+        EXPECT_EQ(now != seen, c.moves) << c.what;
+        seen = now;
+    }
 }
 
 void ExpectNear(Vec2 actual, Vec2 expected) {
