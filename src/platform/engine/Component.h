@@ -21,8 +21,9 @@ public:
 protected:
     Component() = default;
     // For the kinds a finger can reach (buttons, toggles, fields, scroll areas): the node keeps a
-    // count of them under it, so that a hit test passes over the subtrees without one.
-    explicit Component(bool takesInput) : input(takesInput) {}
+    // count of them, and of the scroll areas, under it, so that a hit test passes over the
+    // subtrees without one.
+    explicit Component(bool takesInput, bool scrolls = false) : input(takesInput), scroll(scrolls) {}
 
 private:
     friend class Node;
@@ -32,6 +33,7 @@ private:
     Node* owner = nullptr;
     bool destroying = false;
     bool input = false;
+    bool scroll = false;
     // Set by Controller: the tree finds its controllers without asking each component's type.
     bool controller = false;
 };

@@ -50,9 +50,10 @@ private:
     mutable bool holds = false;
 };
 
-// Walks in drawing order and keeps the last match, which is the one drawn on top.
+// Walks in drawing order and keeps the last match, which is the one drawn on top; subtrees that
+// hold nothing the visit looks for are passed over.
 template <class Visit>
-void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visit) {
+void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visit, bool (Node::*holding)() const) {
     if (!node.activeSelf() || node.isDestroying()) {
         return;
     }
@@ -63,8 +64,8 @@ void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visi
         return;
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
-        if (Node& child = *node.GetChild(i); child.holdsInput()) {
-            Walk(child, world, canvasPoint, visit);
+        if (Node& child = *node.GetChild(i); (child.*holding)()) {
+            Walk(child, world, canvasPoint, visit, holding);
         }
     }
 }
@@ -78,7 +79,7 @@ TapTarget HitTester::FindTapTarget(const Node& root, Vec2 canvasPoint) {
             found = target;
         }
     };
-    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
+    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit, &Node::holdsInput);
     return found;
 }
 
@@ -89,7 +90,7 @@ ScrollArea* HitTester::FindScrollArea(const Node& root, Vec2 canvasPoint) {
             found = area;
         }
     };
-    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
+    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit, &Node::holdsScrollArea);
     return found;
 }
 
@@ -103,7 +104,7 @@ HitTester::Under HitTester::FindBoth(const Node& root, Vec2 canvasPoint) {
             found.area = area;
         }
     };
-    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit);
+    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit, &Node::holdsInput);
     return found;
 }
 

@@ -99,7 +99,7 @@ bool Node::SetParent(Node& newParent, int siblingIndex) {
     if (subtreeControllers > 0) {
         newParent.CountControllers(static_cast<std::ptrdiff_t>(subtreeControllers));
     }
-    newParent.CountInputs(static_cast<std::ptrdiff_t>(subtreeInputs));
+    newParent.CountInputs(static_cast<std::ptrdiff_t>(subtreeInputs), static_cast<std::ptrdiff_t>(subtreeScrolls));
     RefreshControllers();
     return true;
 }
@@ -299,7 +299,7 @@ void Node::Attach(std::unique_ptr<Component> component) {
         owner->ComponentMoved(added);
     }
     if (added.input) {
-        CountInputs(1);
+        CountInputs(1, added.scroll ? 1 : 0);
     }
     if (added.controller) {
         auto* controller = static_cast<Controller*>(&added);
@@ -344,9 +344,10 @@ void Node::CountControllers(std::ptrdiff_t delta) {
     }
 }
 
-void Node::CountInputs(std::ptrdiff_t delta) {
-    for (Node* node = this; delta != 0 && node != nullptr; node = node->parentNode) {
-        node->subtreeInputs = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node->subtreeInputs) + delta);
+void Node::CountInputs(std::ptrdiff_t inputs, std::ptrdiff_t scrolls) {
+    for (Node* node = this; (inputs != 0 || scrolls != 0) && node != nullptr; node = node->parentNode) {
+        node->subtreeInputs = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node->subtreeInputs) + inputs);
+        node->subtreeScrolls = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(node->subtreeScrolls) + scrolls);
     }
 }
 
@@ -376,7 +377,7 @@ std::unique_ptr<Node> Node::DetachChild(const Node& child) {
     if (detached->subtreeControllers > 0) {
         CountControllers(-static_cast<std::ptrdiff_t>(detached->subtreeControllers));
     }
-    CountInputs(-static_cast<std::ptrdiff_t>(detached->subtreeInputs));
+    CountInputs(-static_cast<std::ptrdiff_t>(detached->subtreeInputs), -static_cast<std::ptrdiff_t>(detached->subtreeScrolls));
     return detached;
 }
 
@@ -393,7 +394,7 @@ std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
         owner->ComponentMoved(*detached);
     }
     if (detached->input) {
-        CountInputs(-1);
+        CountInputs(-1, detached->scroll ? -1 : 0);
     }
     if (detached->controller) {
         --ownControllers;

@@ -68,6 +68,8 @@ public:
     // Something on this node or below it takes input (see Component's takesInput): a subtree
     // without one can be passed over by a hit test.
     bool holdsInput() const { return subtreeInputs > 0; }
+    // A scroll area is on this node or below it.
+    bool holdsScrollArea() const { return subtreeScrolls > 0; }
 
     // Removes this node and its subtree at the end of the frame; until then it is still found.
     void Destroy();
@@ -222,8 +224,8 @@ private:
     // Adds delta to the controller counts of this node and its ancestors, and tells their scene
     // that its ordered list of controllers is out of date (also for delta 0: a move).
     void CountControllers(std::ptrdiff_t delta);
-    // Adds delta to the input counts of this node and its ancestors.
-    void CountInputs(std::ptrdiff_t delta);
+    // Adds the deltas to the input and scroll-area counts of this node and its ancestors.
+    void CountInputs(std::ptrdiff_t inputs, std::ptrdiff_t scrolls);
     void RefreshControllers();
     std::unique_ptr<Node> DetachChild(const Node& child);
     std::unique_ptr<Component> DetachComponent(const Component& component);
@@ -245,6 +247,7 @@ private:
     std::size_t subtreeControllers = 0;
     // Components taking input on this node and everywhere below it.
     std::size_t subtreeInputs = 0;
+    std::size_t subtreeScrolls = 0;
     std::uint64_t childRevision = 0;
     static inline std::uint64_t treeRevision = 0;
     // The latest change of this node's own placement, numbered across all nodes, so that the

@@ -12,7 +12,7 @@ class Node;
 // through Drag and Fling, and every change is settled here, so neither side's change is lost.
 class ScrollArea : public Component {
 public:
-    ScrollArea() : Component(true) {}
+    ScrollArea() : Component(true, true) {}
     // The node that scrolls; its children are the list.
     Node* content = nullptr;
     // 1 shows the top of the content, 0 its bottom. Writing it scrolls the view at the next Step

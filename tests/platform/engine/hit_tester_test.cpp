@@ -69,6 +69,18 @@ TEST_F(HitTesterTest, AButtonIsFoundWhereverItsSubtreeMoves) {
     cover->Destroy();
     scene.Frame(0.0);
     EXPECT_EQ(At(over), button) << "the covering node destroyed";
+
+    Node* list = ButtonAt(scene, deep, "List", {500.0f, 500.0f});
+    auto* area = list->AddComponent<ScrollArea>();
+    EXPECT_EQ(HitTester::FindScrollArea(root, over), area);
+    plainA->GetChild(0)->SetParent(*plainB);
+    EXPECT_EQ(HitTester::FindScrollArea(root, over), area) << "its subtree moved";
+    list->GetComponent<Button>()->Destroy();
+    scene.Frame(0.0);
+    EXPECT_EQ(HitTester::FindScrollArea(root, over), area) << "the button beside it removed";
+    area->Destroy();
+    scene.Frame(0.0);
+    EXPECT_EQ(HitTester::FindScrollArea(root, over), nullptr) << "removed";
 }
 
 TEST_F(HitTesterTest, InactiveAndNonInteractableButtonsLetTheTapThrough) {
