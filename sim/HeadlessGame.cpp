@@ -206,6 +206,17 @@ std::uint64_t HeadlessGame::NamesRevision(const Scene& scene, std::string_view p
     return newest;
 }
 
+bool HeadlessGame::Recall(const std::unordered_map<std::string, Found>& answers, const std::string& name,
+                          std::uint64_t revision, Node** answer) {
+    auto known = answers.find(name);
+    if (known == answers.end() || known->second.revision != revision) {
+        return false;
+    }
+    *answer = known->second.node.Get();
+    // A node found then and freed since is searched for again.
+    return known->second.none || *answer != nullptr;
+}
+
 void HeadlessGame::KeepFindingIn(const Scene& active) const {
     if (foundIn != &active) {
         found.clear();
@@ -221,13 +232,8 @@ Node* HeadlessGame::Find(const std::string& name) const {
     }
     KeepFindingIn(*active);
     const std::uint64_t revision = NamesRevision(*active, name);
-    if (auto known = found.find(name); known != found.end() && known->second.revision == revision) {
-        if (known->second.none) {
-            return nullptr;
-        }
-        if (Node* node = known->second.node.Get()) {
-            return node;
-        }
+    if (Node* known = nullptr; Recall(found, name, revision, &known)) {
+        return known;
     }
     Node* node = active->FindNode(name);
     std::size_t slash = name.find('/');
@@ -252,13 +258,8 @@ Node* HeadlessGame::FindBelow(const Node& ancestor, const std::string& name) con
         answers.clear();
     }
     const std::uint64_t revision = active->NameRevision(name);
-    if (auto known = answers.find(name); known != answers.end() && known->second.revision == revision) {
-        if (known->second.none) {
-            return nullptr;
-        }
-        if (Node* node = known->second.node.Get()) {
-            return node;
-        }
+    if (Node* known = nullptr; Recall(answers, name, revision, &known)) {
+        return known;
     }
     Node* node = ancestor.Find(name);
     answers[name] = {node, node == nullptr, revision};

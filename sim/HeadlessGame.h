@@ -175,6 +175,10 @@ private:
     };
     // The newest revision among the names of a path's steps.
     static std::uint64_t NamesRevision(const Scene& scene, std::string_view path);
+    // The kept answer for that name, in *answer, when it still holds; false when it must be
+    // searched for.
+    static bool Recall(const std::unordered_map<std::string, Found>& answers, const std::string& name,
+                       std::uint64_t revision, Node** answer);
     // The kept answers of the active scene; forgotten when another scene becomes active.
     void KeepFindingIn(const Scene& active) const;
     mutable std::unordered_map<std::string, Found> found;

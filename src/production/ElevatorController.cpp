@@ -177,7 +177,10 @@ const Node* ElevatorController::GoalNode(const Leg& leg) const {
     if (leg.home) {
         return cabinPoint;
     }
-    const KitchenController& branch = *(*kitchenController)[leg.branch];
+    return StopOf(*(*kitchenController)[leg.branch]);
+}
+
+const Node* ElevatorController::StopOf(const KitchenController& branch) {
     return branch.gatheringPoint != nullptr ? branch.gatheringPoint : branch.node();
 }
 
@@ -307,8 +310,7 @@ Task ElevatorController::RunProgress() {
 float ElevatorController::StopHeight(const KitchenController& branch) const {
     // The cabin's floor level with the branch where its carriers drop the fruit.
     float floorBelowPivot = targetCabin->size().y * targetCabin->pivot().y;
-    const Node* stop = branch.gatheringPoint != nullptr ? branch.gatheringPoint : branch.node();
-    return stop->position().y + floorBelowPivot;
+    return StopOf(branch)->position().y + floorBelowPivot;
 }
 
 void ElevatorController::StepCabinToward(float height) {

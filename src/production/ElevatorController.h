@@ -123,6 +123,8 @@ private:
     float Goal(const Leg& leg) const;
     // The node whose canvas height the goal follows.
     const Node* GoalNode(const Leg& leg) const;
+    // Where the branch's carriers drop the fruit: its gathering point, or the branch itself.
+    static const Node* StopOf(const KitchenController& branch);
     bool Reached(const Leg& leg, float goal) const;
     bool Open(const Leg& leg) const;
     // The frames of a leg, planned: this frame's step at once, the later ones when the frames

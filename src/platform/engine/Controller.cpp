@@ -88,7 +88,7 @@ void Controller::RefreshEnabledState() {
 }
 
 void Controller::RunStartIfDue() {
-    if (awoken && !started && !destroyed && isActiveAndEnabled()) {
+    if (StartIsDue()) {
         started = true;
         Start();
     }

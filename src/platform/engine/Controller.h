@@ -57,6 +57,8 @@ private:
     void ReportMissingWiring() const;
     void RefreshEnabledState();
     void RunStartIfDue();
+    // Woken, shown and not yet started nor destroyed.
+    bool StartIsDue() const { return awoken && !started && !destroyed && isActiveAndEnabled(); }
     void RunDestroy();
 
     TaskRunner runner;

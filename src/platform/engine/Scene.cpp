@@ -132,32 +132,25 @@ void Scene::Frame(double deltaTime) {
 
 void Scene::StepRunners(std::uint64_t frame, double deltaTime,
                         const std::shared_ptr<const std::vector<Controller*>>& controllers) {
-    if (orderedControllers != controllers) {
-        // The controllers changed since the frame began: its own list is walked, as it always was.
-        for (Controller* controller : *controllers) {
-            if (!controller->runner.empty()) {
-                controller->runner.Step(frame, deltaTime);
-            }
-        }
-        return;
-    }
-    std::shared_ptr<const std::vector<Busy>> busy = BusyControllers();
-    const std::uint64_t revision = busyRevision;
     std::size_t from = 0;
-    for (const Busy& entry : *busy) {
-        if (busyRevision != revision) {
-            break;
+    if (orderedControllers == controllers) {
+        std::shared_ptr<const std::vector<Busy>> busy = BusyControllers();
+        for (const Busy& entry : *busy) {
+            if (busyControllers != busy) {
+                break;
+            }
+            if (!entry.controller->runner.empty()) {
+                entry.controller->runner.Step(frame, deltaTime);
+            }
+            from = entry.at + 1;
         }
-        if (!entry.controller->runner.empty()) {
-            entry.controller->runner.Step(frame, deltaTime);
+        if (busyControllers == busy) {
+            return;
         }
-        from = entry.at + 1;
     }
-    if (busyRevision == revision) {
-        return;
-    }
-    // A task started a controller's first one: the rest of the frame's list is walked whole, so
-    // that a runner later in it steps in this frame as it always did.
+    // The controllers changed since the frame began, or a task gave a controller its first one:
+    // the rest of the frame's own list is walked whole, so that a runner later in it steps in this
+    // frame as it always did.
     for (std::size_t i = from; i < controllers->size(); ++i) {
         Controller* controller = (*controllers)[i];
         if (!controller->runner.empty()) {
@@ -191,8 +184,7 @@ Scene::Outlook Scene::Look(double deltaTime) {
     if (startsMayBeDue) {
         std::shared_ptr<const std::vector<Controller*>> controllers = Controllers();
         for (Controller* controller : *controllers) {
-            if (controller->awoken && !controller->destroyed && !controller->started &&
-                controller->isActiveAndEnabled()) {
+            if (controller->StartIsDue()) {
                 outlook.idleFrames = 0;
                 return outlook;
             }
@@ -511,31 +503,34 @@ void Scene::ControllersChanged() {
     startsMayBeDue = true;
 }
 
-std::shared_ptr<const std::vector<Controller*>> Scene::UpdatingControllers() {
-    std::shared_ptr<const std::vector<Controller*>> all = Controllers();
-    if (!updatingControllers) {
-        auto updating = std::make_shared<std::vector<Controller*>>();
-        std::copy_if(all->begin(), all->end(), std::back_inserter(*updating),
-                     [](const Controller* controller) { return controller->hasUpdate; });
-        updatingControllers = std::move(updating);
+namespace {
+
+// The kept list of those of `from` that `keep` takes, made again once it was dropped.
+template <class Keep>
+std::shared_ptr<const std::vector<Controller*>> KeptWhere(std::shared_ptr<const std::vector<Controller*>>& kept,
+                                                          const std::vector<Controller*>& from, Keep keep) {
+    if (!kept) {
+        auto list = std::make_shared<std::vector<Controller*>>();
+        std::copy_if(from.begin(), from.end(), std::back_inserter(*list), keep);
+        kept = std::move(list);
     }
-    return updatingControllers;
+    return kept;
+}
+
+}  // namespace
+
+std::shared_ptr<const std::vector<Controller*>> Scene::UpdatingControllers() {
+    return KeptWhere(updatingControllers, *Controllers(), [](const Controller* controller) { return controller->hasUpdate; });
 }
 
 std::shared_ptr<const std::vector<Controller*>> Scene::WatchedControllers() {
-    std::shared_ptr<const std::vector<Controller*>> updating = UpdatingControllers();
-    if (!watchedControllers) {
-        auto watched = std::make_shared<std::vector<Controller*>>();
-        std::copy_if(updating->begin(), updating->end(), std::back_inserter(*watched),
+    return KeptWhere(watchedControllers, *UpdatingControllers(),
                      [](const Controller* controller) { return !controller->onlyDraws; });
-        watchedControllers = std::move(watched);
-    }
-    return watchedControllers;
 }
 
 std::shared_ptr<const std::vector<Scene::Busy>> Scene::BusyControllers() {
     std::shared_ptr<const std::vector<Controller*>> all = Controllers();
-    if (!busyControllers || busyListRevision != busyRevision) {
+    if (!busyControllers) {
         auto busy = std::make_shared<std::vector<Busy>>();
         for (std::size_t i = 0; i < all->size(); ++i) {
             if (!(*all)[i]->runner.empty()) {
@@ -543,11 +538,10 @@ std::shared_ptr<const std::vector<Scene::Busy>> Scene::BusyControllers() {
             }
         }
         busyControllers = std::move(busy);
-        busyListRevision = busyRevision;
     }
     return busyControllers;
 }
 
 void Scene::RunnerTookWork() {
-    ++busyRevision;
+    busyControllers.reset();
 }

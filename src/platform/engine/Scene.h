@@ -191,7 +191,7 @@ private:
     // frames asks.
     std::shared_ptr<const std::vector<Controller*>> WatchedControllers();
     // Those of Controllers() with a task, each with its place in that list; made again after a
-    // controller's runner takes its first task (see busyRevision).
+    // controller's runner takes its first task.
     struct Busy {
         Controller* controller = nullptr;
         std::size_t at = 0;
@@ -241,10 +241,8 @@ private:
     std::shared_ptr<const std::vector<Controller*>> orderedControllers;
     std::shared_ptr<const std::vector<Controller*>> updatingControllers;
     std::shared_ptr<const std::vector<Controller*>> watchedControllers;
+    // Null when out of date: a list handed out before it was dropped may lack a runner.
     std::shared_ptr<const std::vector<Busy>> busyControllers;
-    // Moves on whenever a runner takes its first task: a busy list made before is incomplete.
-    std::uint64_t busyRevision = 0;
-    std::uint64_t busyListRevision = 0;
     // Whether a shown controller may still wait for its Start; false only after a frame's starts
     // and no change since.
     bool startsMayBeDue = true;
