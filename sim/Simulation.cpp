@@ -72,6 +72,9 @@ public:
             result.samples.back() = row;
         } else {
             result.samples.push_back(row);
+            earlierFruit = lastFruit;
+            earlierSpent = lastSpent;
+            earlierTime = lastTime;
         }
         lastFruit = row.fruit;
         lastSpent = game.spent();
@@ -82,6 +85,19 @@ public:
         while (nextSample <= row.time + 1e-9) {
             nextSample += settings.sampleEvery;
         }
+    }
+
+    // The run's last row. Fruit arrives in lumps, a sale at a time, so the income of the moment or
+    // two a last decision overran the end by is mostly nothing: a row that short counts its
+    // income from the row before it.
+    void SampleEnd() {
+        const double since = game.elapsed() - lastTime;
+        if (since > 0.0 && since < settings.sampleEvery / 2.0 && result.samples.size() >= 2) {
+            lastFruit = earlierFruit;
+            lastSpent = earlierSpent;
+            lastTime = earlierTime;
+        }
+        Sample();
     }
 
     // Called at each decision in the first hour: is anything on sale affordable?
@@ -149,6 +165,10 @@ private:
     double lastFruit = 0.0;
     double lastSpent = 0.0;
     double lastTime = 0.0;
+    // The same at the row before the last.
+    double earlierFruit = 0.0;
+    double earlierSpent = 0.0;
+    double earlierTime = 0.0;
     double waitingSince = -1.0;
     long frames = 0;
     bool fairySeen = false;
@@ -203,7 +223,8 @@ SimulationResult Simulate(const SimulationSettings& settings) {
 
     const bool sessions = settings.player.away > 0.0 && settings.player.play > 0.0;
     double sessionStart = game.elapsed();
-    while (game.elapsed() < settings.seconds) {
+    // With the rows' tolerance: a clock a rounding short of the end has reached it.
+    while (game.elapsed() + 1e-9 < settings.seconds) {
         if (sessions && game.elapsed() - sessionStart >= settings.player.play) {
             player.CloseWhatIsOpen();
             recorder.Sample();
@@ -221,7 +242,7 @@ SimulationResult Simulate(const SimulationSettings& settings) {
         recorder.LookForWaiting(player);
         game.Run(std::max(HeadlessGame::kFrame, std::min(settings.player.think, settings.seconds - game.elapsed())));
     }
-    recorder.Sample();
+    recorder.SampleEnd();
     if (settings.keepSaves) {
         // A save at a moment of the game's own choosing, whatever its countdowns are doing.
         if (DataManager* data = DataManager::TryInstance()) {

@@ -140,6 +140,23 @@ TEST(Simulator, FairiesFiringAgainAndAgainPlayAndSaveTheSameWhenIdleFramesArePas
     EXPECT_GE(counting, 10) << "saves caught countdowns on their way";
 }
 
+// A decision that buys several things can end a moment after the last row was due. The fruit
+// comes in lumps, a sale at a time, so a last row a moment long would read no income at all: every
+// row of a chain that sells all the time reads some, the last one too.
+TEST(Simulator, EveryRowOfASellingChainReadsAnIncomeTheLastOneToo) {
+    SimulationSettings settings = Settings("manager", 2.0);
+    settings.setup = {"add-branch 30", "hire lift", "hire silo"};
+    for (int branch = 0; branch < 30; ++branch) {
+        settings.setup.push_back("hire kitchen " + std::to_string(branch));
+    }
+    SimulationResult run = Simulate(settings);
+    ASSERT_EQ(run.error, "");
+    ASSERT_GE(run.samples.size(), 4u);
+    for (std::size_t i = 2; i < run.samples.size(); ++i) {
+        EXPECT_GT(run.samples[i].income, 0.0) << "the row at " << run.samples[i].time << " s";
+    }
+}
+
 // Each player plays as its name says, on the shipped tuning.
 TEST(Simulator, EachPlayerPlaysAsItsNameSays) {
     struct Case {
