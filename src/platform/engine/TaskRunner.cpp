@@ -106,9 +106,17 @@ void BeginNextTick(TaskState& state, std::uint64_t endedOn) {
 }  // namespace
 
 void TaskRunner::WaitBegan(TaskState& state) {
-    dirty = true;
+    Unsettle();
     if (Timed(state)) {
+        SettleClock();
         state.dueAbout = clock + state.remaining;
+    }
+}
+
+void TaskRunner::SettleClock() {
+    if (unclockedSteps > 0) {
+        // At once, as Skip adds its steps.
+        AddToClock(static_cast<double>(std::exchange(unclockedSteps, 0)) * delta);
     }
 }
 
@@ -166,7 +174,7 @@ bool TaskRunner::TickEnds(TaskState& state) {
     BeginNextTick(state, steps);
     state.dueAbout = clock + state.tickSeconds;
     state.dueStep = delta > 0.0 ? Plus(steps, TickSteps(state, delta)) : 0;
-    dirty = true;
+    Unsettle();
     return false;
 }
 
@@ -220,7 +228,7 @@ void TaskRunner::NewDelta(double deltaTime) {
         }
     }
     delta = deltaTime;
-    dirty = true;
+    Unsettle();
 }
 
 bool TaskRunner::Quiet(double deltaTime) const {
@@ -290,6 +298,7 @@ bool TaskRunner::Due(TaskState& state, double deltaTime) {
 }
 
 void TaskRunner::Summarise() {
+    SettleClock();
     polled = false;
     pollsMore = false;
     momentClock = nullptr;
@@ -342,9 +351,35 @@ void TaskRunner::Summarise() {
         }
     }
     dirty = false;
+    quietBefore = QuietBefore();
 }
 
-void TaskRunner::Step(std::uint64_t frame, double deltaTime) {
+std::uint64_t TaskRunner::QuietBefore() const {
+    if (polled || !(delta > 0.0)) {
+        return 0;
+    }
+    for (const TaskState* state : framesWaits) {
+        if (state->changed || state->plannedDelta != delta) {
+            return 0;
+        }
+    }
+    std::uint64_t before = nextDueStep;
+    if (nextDueAbout != std::numeric_limits<double>::infinity()) {
+        // Quiet while the clock stays short of the end by the margin; a step less than that, for
+        // the rounding of the clock's sum.
+        const double room = (nextDueAbout - kNearEnough - clock) / delta;
+        if (!(room >= 2.0)) {
+            return 0;
+        }
+        if (room < static_cast<double>(std::numeric_limits<std::uint64_t>::max() / 2)) {
+            before = std::min(before, Plus(steps, static_cast<std::uint64_t>(room) - 1));
+        }
+    }
+    return before;
+}
+
+void TaskRunner::StepTasks(std::uint64_t frame, double deltaTime) {
+    SettleClock();
     ++steps;
     if (deltaTime != delta) {
         NewDelta(deltaTime);
@@ -453,9 +488,19 @@ void TaskRunner::Skip(std::uint64_t count, double deltaTime) {
     if (count == 0) {
         return;
     }
+    if (deltaTime == delta && Plus(steps, count) < quietBefore) {
+        steps += count;
+        unclockedSteps += count;
+        return;
+    }
+    SettleClock();
+    // What the last look found still holds after steps that resume nothing, unless a wait began
+    // counting, the delta changed or a chain's tick ended in them: looked at again only then.
+    bool changed = false;
     for (auto& state : tasks) {
         if (!state->finished && Counted(*state) && !state->counting) {
             BeginCounting(*state, steps);
+            changed = true;
         }
     }
     if (deltaTime != delta) {
@@ -470,14 +515,19 @@ void TaskRunner::Skip(std::uint64_t count, double deltaTime) {
     // The ticks of chained waits that ended in the skipped steps are done now, in start order.
     ++busy;
     for (std::size_t i = 0; i < tasks.size(); ++i) {
-        std::shared_ptr<TaskState> state = tasks[i];
-        if (!state->finished && state->wait == TaskState::Wait::Ticks && state->counting) {
-            PassTicks(*state);
+        TaskState& state = *tasks[i];
+        if (!state.finished && state.wait == TaskState::Wait::Ticks && state.counting && state.dueStep <= steps) {
+            // Held: a tick may start or stop tasks of this runner.
+            std::shared_ptr<TaskState> held = tasks[i];
+            PassTicks(state);
+            changed = true;
         }
     }
     --busy;
     RemoveFinished();
-    dirty = true;
+    if (changed) {
+        Unsettle();
+    }
 }
 
 void TaskRunner::Stop(TaskState& state) {
@@ -518,7 +568,7 @@ void TaskRunner::Resume(TaskState& state) {
 }
 
 void TaskRunner::Finish(TaskState& state) {
-    dirty = true;
+    Unsettle();
     state.finished = true;
     state.EndWait();
     auto root = std::exchange(state.root, {});

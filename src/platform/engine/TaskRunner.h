@@ -40,7 +40,15 @@ public:
     bool empty() const { return tasks.empty(); }
 
     // Resumes the tasks whose wait is over; `frame` is FrameCounter's number of this frame.
-    void Step(std::uint64_t frame, double deltaTime);
+    // A step that the last look at the tasks found nothing due in is only counted.
+    void Step(std::uint64_t frame, double deltaTime) {
+        if (deltaTime == delta && steps + 1 < quietBefore) {
+            ++steps;
+            ++unclockedSteps;
+            return;
+        }
+        StepTasks(frame, deltaTime);
+    }
     // What the next steps hold if each lasts deltaTime. A wait for a moment is reported with its
     // clock instead, since only the caller knows how that clock moves.
     Outlook Look(double deltaTime);
@@ -50,7 +58,7 @@ public:
 
     // The play time this runner has stepped through, within rounding once steps were skipped;
     // timed waits are looked at closely against it and counted step by step.
-    double playClock() const { return clock; }
+    double playClock() const { return clock + static_cast<double>(unclockedSteps) * delta; }
     // Steps run (and skipped) so far.
     std::uint64_t stepCount() const { return steps; }
     // The engine's side of every wait: one of this runner's tasks has just begun it.
@@ -82,7 +90,18 @@ private:
     void PassTicks(TaskState& state);
     // The steps of a new delta time begin: every timed wait is brought up to the last one.
     void NewDelta(double deltaTime);
+    void StepTasks(std::uint64_t frame, double deltaTime);
     void Summarise();
+    // The first step that must look at the tasks, from what Summarise found: before it, nothing is
+    // polled, no frame wait watches a change and no known wait ends. 0 when every step must.
+    std::uint64_t QuietBefore() const;
+    // The last look no longer holds.
+    void Unsettle() {
+        dirty = true;
+        quietBefore = 0;
+    }
+    // Adds the steps only counted to the clock.
+    void SettleClock();
     void AddToClock(double deltaTime);
 
     std::vector<std::shared_ptr<TaskState>> tasks;
@@ -107,4 +126,7 @@ private:
     std::uint64_t nextResumeStep = std::numeric_limits<std::uint64_t>::max();
     double nextDueAbout = std::numeric_limits<double>::infinity();
     std::vector<TaskState*> framesWaits;
+    std::uint64_t quietBefore = 0;
+    // Steps counted but not yet added to the clock, each of `delta`.
+    std::uint64_t unclockedSteps = 0;
 };

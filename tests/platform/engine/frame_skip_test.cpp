@@ -148,6 +148,39 @@ TEST(FrameSkipTest, PassingOverIdleFramesEndsEveryWaitOnTheSameFrameAsRunningThe
     }
 }
 
+// Looked at only now and then, as a headless run looks to spare itself looks, the runners are only
+// counted through the frames their last look found nothing due in: every wait still ends on the
+// frame running every frame ends it on, also waits begun from outside meanwhile and after the
+// frame time changed.
+TEST(FrameSkipTest, RunnersLookedAtNowAndThenEndEveryWaitOnTheFrameRunningEveryFrameDoes) {
+    const std::vector<std::vector<double>> plans = {
+        {0.5}, {1.0, 0.25, 3.0}, {0.51, 1.0 / 3.0}, {7.3, 0.01}, {20.0, 0.02, kFrame, 0.5}};
+    for (const auto& plan : plans) {
+        SCOPED_TRACE(plan.front());
+        Twins twins;
+        twins.mostFramesWithoutLook = 8;
+        float speed = 1.0f;
+        for (Journal* log : {twins.steppedLog, twins.skippingLog}) {
+            log->StartTask(WaitsInTurn(*log, "w", plan));
+        }
+        twins.Run(3);
+        for (Journal* log : {twins.steppedLog, twins.skippingLog}) {
+            log->StartTask(WaitsFrames(*log, 100, speed));
+        }
+        twins.Run(37);
+        for (Journal* log : {twins.steppedLog, twins.skippingLog}) {
+            log->StartTask(WaitsInTurn(*log, "late", {0.3, 2.0, 9.0}));
+        }
+        twins.Run(400);
+        twins.Run(50, 0.02);
+        twins.Run(900);
+        EXPECT_GE(twins.steppedLog->ends.size(), plan.size() + 3);
+        EXPECT_EQ(twins.skippingLog->ends, twins.steppedLog->ends);
+        EXPECT_EQ(twins.skipping.frameCount(), twins.stepped.frameCount());
+        EXPECT_EQ(twins.skipping.time(), twins.stepped.time());
+    }
+}
+
 // A tween passed over stands where the frames would have put it, and its completion runs on the
 // frame it ends on; only that frame and the one after the tween began run.
 TEST(FrameSkipTest, ATweenIsPassedOverUpToTheFrameItsCompletionRunsOn) {
