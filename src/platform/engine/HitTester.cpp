@@ -32,11 +32,10 @@ TapTarget PressableOn(Node& node) {
 // Whether a node holds the point, worked out only when asked: most nodes have nothing to press.
 class Holding {
 public:
-    Holding(const Node& node, const Affine2D& world, Vec2 canvasPoint)
-        : node(node), world(world), canvasPoint(canvasPoint) {}
+    Holding(const Node& node, Vec2 canvasPoint) : node(node), canvasPoint(canvasPoint) {}
     bool operator()() const {
         if (!known) {
-            holds = Holds(node, world, canvasPoint);
+            holds = Holds(node, node.WorldTransform(), canvasPoint);
             known = true;
         }
         return holds;
@@ -44,28 +43,29 @@ public:
 
 private:
     const Node& node;
-    const Affine2D& world;
     Vec2 canvasPoint;
     mutable bool known = false;
     mutable bool holds = false;
 };
 
 // Walks in drawing order and keeps the last match, which is the one drawn on top; subtrees that
-// hold nothing the visit looks for are passed over.
+// hold nothing the visit looks for are passed over, and only nodes that take input themselves are
+// visited.
 template <class Visit>
-void Walk(Node& node, const Affine2D& parentWorld, Vec2 canvasPoint, Visit& visit, bool (Node::*holding)() const) {
+void Walk(Node& node, Vec2 canvasPoint, Visit& visit, bool (Node::*holding)() const) {
     if (!node.activeSelf() || node.isDestroying()) {
         return;
     }
-    Affine2D world = parentWorld.Then(Affine2D::Local(node));
-    const Holding holds(node, world, canvasPoint);
-    visit(node, holds);
-    if (node.GetComponent<ScrollArea>() != nullptr && !holds()) {
-        return;
+    if (node.takesInput()) {
+        const Holding holds(node, canvasPoint);
+        visit(node, holds);
+        if (node.hasScrollArea() && !holds()) {
+            return;
+        }
     }
     for (std::size_t i = 0; i < node.childCount(); ++i) {
         if (Node& child = *node.GetChild(i); (child.*holding)()) {
-            Walk(child, world, canvasPoint, visit, holding);
+            Walk(child, canvasPoint, visit, holding);
         }
     }
 }
@@ -79,18 +79,18 @@ TapTarget HitTester::FindTapTarget(const Node& root, Vec2 canvasPoint) {
             found = target;
         }
     };
-    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit, &Node::holdsInput);
+    Walk(const_cast<Node&>(root), canvasPoint, visit, &Node::holdsInput);
     return found;
 }
 
 ScrollArea* HitTester::FindScrollArea(const Node& root, Vec2 canvasPoint) {
     ScrollArea* found = nullptr;
     auto visit = [&found](Node& node, const Holding& holds) {
-        if (auto* area = node.GetComponent<ScrollArea>(); area != nullptr && holds()) {
-            found = area;
+        if (node.hasScrollArea() && holds()) {
+            found = node.GetComponent<ScrollArea>();
         }
     };
-    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit, &Node::holdsScrollArea);
+    Walk(const_cast<Node&>(root), canvasPoint, visit, &Node::holdsScrollArea);
     return found;
 }
 
@@ -100,11 +100,11 @@ HitTester::Under HitTester::FindBoth(const Node& root, Vec2 canvasPoint) {
         if (TapTarget target = PressableOn(node); target && holds()) {
             found.target = target;
         }
-        if (auto* area = node.GetComponent<ScrollArea>(); area != nullptr && holds()) {
-            found.area = area;
+        if (node.hasScrollArea() && holds()) {
+            found.area = node.GetComponent<ScrollArea>();
         }
     };
-    Walk(const_cast<Node&>(root), Affine2D{}, canvasPoint, visit, &Node::holdsInput);
+    Walk(const_cast<Node&>(root), canvasPoint, visit, &Node::holdsInput);
     return found;
 }
 

@@ -9,15 +9,6 @@
 #include "platform/engine/Log.h"
 #include "platform/engine/Scene.h"
 
-namespace {
-
-// The same composition the renderer and the hit test build while they walk down the tree.
-Affine2D WorldAffine(const Node& node) {
-    Affine2D local = Affine2D::Local(node);
-    return node.parent() ? WorldAffine(*node.parent()).Then(local) : local;
-}
-
-}  // namespace
 
 Node::Node(std::string name) : nodeName(std::move(name)) {}
 
@@ -250,8 +241,20 @@ std::string Node::PathFromRoot() const {
     return path;
 }
 
+const Affine2D& Node::WorldTransform() const {
+    const std::uint64_t revision = placementRevision();
+    if (!worldKnown || worldAt != revision) {
+        // The same composition the renderer and the hit test build while they walk down the tree.
+        const Affine2D local = Affine2D::Local(*this);
+        world = parentNode != nullptr ? parentNode->WorldTransform().Then(local) : local;
+        worldAt = revision;
+        worldKnown = true;
+    }
+    return world;
+}
+
 Vec2 Node::position() const {
-    return WorldAffine(*this).Apply({});
+    return WorldTransform().Apply({});
 }
 
 void Node::SetPosition(Vec2 canvas) {
@@ -259,7 +262,7 @@ void Node::SetPosition(Vec2 canvas) {
         SetLocalPosition(canvas);
         return;
     }
-    if (std::optional<Vec2> local = WorldAffine(*parentNode).Invert(canvas)) {
+    if (std::optional<Vec2> local = parentNode->WorldTransform().Invert(canvas)) {
         SetLocalPosition(*local);
     }
 }
@@ -273,11 +276,11 @@ std::uint64_t Node::placementRevision() const {
 }
 
 Vec2 Node::TransformPoint(Vec2 local) const {
-    return WorldAffine(*this).Apply(local);
+    return WorldTransform().Apply(local);
 }
 
 Vec2 Node::InverseTransformPoint(Vec2 canvas) const {
-    return WorldAffine(*this).Invert(canvas).value_or(Vec2{});
+    return WorldTransform().Invert(canvas).value_or(Vec2{});
 }
 
 std::vector<Component*> Node::components() const {
@@ -299,6 +302,8 @@ void Node::Attach(std::unique_ptr<Component> component) {
         owner->ComponentMoved(added);
     }
     if (added.input) {
+        ++ownInputs;
+        ownScrolls += added.scroll ? 1 : 0;
         CountInputs(1, added.scroll ? 1 : 0);
     }
     if (added.controller) {
@@ -394,6 +399,8 @@ std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
         owner->ComponentMoved(*detached);
     }
     if (detached->input) {
+        --ownInputs;
+        ownScrolls -= detached->scroll ? 1 : 0;
         CountInputs(-1, detached->scroll ? -1 : 0);
     }
     if (detached->controller) {

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/Affine2D.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Object.h"
 #include "platform/engine/Vec2.h"
@@ -70,6 +71,9 @@ public:
     bool holdsInput() const { return subtreeInputs > 0; }
     // A scroll area is on this node or below it.
     bool holdsScrollArea() const { return subtreeScrolls > 0; }
+    // The same for this node alone.
+    bool takesInput() const { return ownInputs > 0; }
+    bool hasScrollArea() const { return ownScrolls > 0; }
 
     // Removes this node and its subtree at the end of the frame; until then it is still found.
     void Destroy();
@@ -129,6 +133,9 @@ public:
     // given another pivot or moved to another parent: where it stands on the canvas, and its
     // rectangle, stay as they were until then.
     std::uint64_t placementRevision() const;
+    // The map from this node's space to the canvas: the composition of the Local maps from the
+    // root down, kept until placementRevision moves.
+    const Affine2D& WorldTransform() const;
     // Converts a point in this node's local space to canvas space and back. A node scaled to zero
     // (or under one) maps every canvas point to its local origin.
     Vec2 TransformPoint(Vec2 local) const;
@@ -248,6 +255,8 @@ private:
     // Components taking input on this node and everywhere below it.
     std::size_t subtreeInputs = 0;
     std::size_t subtreeScrolls = 0;
+    std::size_t ownInputs = 0;
+    std::size_t ownScrolls = 0;
     std::uint64_t childRevision = 0;
     static inline std::uint64_t treeRevision = 0;
     // The latest change of this node's own placement, numbered across all nodes, so that the
@@ -255,6 +264,10 @@ private:
     void Placed() { placed = ++lastPlaced; }
     std::uint64_t placed = 0;
     static inline std::uint64_t lastPlaced = 0;
+    // WorldTransform as of the placement revision `worldAt`, when worldKnown.
+    mutable Affine2D world;
+    mutable std::uint64_t worldAt = 0;
+    mutable bool worldKnown = false;
 
     Vec2 place;
     Vec2 scaling{1.0f, 1.0f};

@@ -279,8 +279,24 @@ TEST_F(NodeTest, ANamesRevisionMovesOnlyWithNodesOfThatName) {
     EXPECT_EQ(scene.FindNode("Target"), nullptr);
 }
 
+// The canvas map composed afresh from the root down, for comparing with the kept one.
+Affine2D ComposedFromTheRoot(const Node& node) {
+    const Affine2D local = Affine2D::Local(node);
+    return node.parent() != nullptr ? ComposedFromTheRoot(*node.parent()).Then(local) : local;
+}
+
+void ExpectSameMap(const Affine2D& kept, const Affine2D& fresh) {
+    EXPECT_EQ(kept.a, fresh.a);
+    EXPECT_EQ(kept.b, fresh.b);
+    EXPECT_EQ(kept.c, fresh.c);
+    EXPECT_EQ(kept.d, fresh.d);
+    EXPECT_EQ(kept.tx, fresh.tx);
+    EXPECT_EQ(kept.ty, fresh.ty);
+}
+
 // A node's placement revision moves with every change to where it or an ancestor stands, and
-// not with changes beside or below it.
+// not with changes beside or below it; the canvas map kept with it is the one composed afresh
+// after every change.
 TEST_F(NodeTest, APlacementRevisionMovesWithTheNodeAndItsAncestorsOnly) {
     Node* outer = scene.CreateNode("Outer");
     Node* inner = outer->AddChild("Inner");
@@ -310,10 +326,14 @@ TEST_F(NodeTest, APlacementRevisionMovesWithTheNodeAndItsAncestorsOnly) {
         {"its new parent moved", [&] { elsewhere->SetLocalPosition({9.0f, 9.0f}); }, true},
     };
     for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
         c.change();
         const std::uint64_t now = watched->placementRevision();
-        EXPECT_EQ(now != seen, c.moves) << c.what;
+        EXPECT_EQ(now != seen, c.moves);
         seen = now;
+        for (const Node* node : {watched, child, sibling}) {
+            ExpectSameMap(node->WorldTransform(), ComposedFromTheRoot(*node));
+        }
     }
 }
 
