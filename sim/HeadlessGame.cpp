@@ -43,6 +43,8 @@ HeadlessGame::HeadlessGame(const Configuration& configuration, std::uint64_t see
     services.ads = &ads;
     services.pagesFolder = std::move(pagesFolder);
     RegisterScenes(*manager, services);
+    // Nothing is drawn: a figure's pose and a cloud's drift are left where they stand.
+    manager->SetDrawn(false);
 }
 
 HeadlessGame::~HeadlessGame() {

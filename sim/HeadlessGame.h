@@ -26,11 +26,11 @@ class Node;
 class Scene;
 class ScrollArea;
 
-// The game as `quillfern --headless --backend off` plays it, without a window: the same scenes
-// from the first one, the same offline backend and house videos, stepped in the program's fixed
-// frames of 1/60 s, with the wall clock following the frames. Every press, wheel turn and Back is
-// also written down as a line of a --script, timed in the program's play time, so that the program
-// can play the same session.
+// The game as `quillfern --headless --backend off` plays it, without a window and with nothing
+// drawn (Scene::SetDrawn): the same scenes from the first one, the same offline backend and house
+// videos, stepped in the program's fixed frames of 1/60 s, with the wall clock following the
+// frames. Every press, wheel turn and Back is also written down as a line of a --script, timed in
+// the program's play time, so that the program can play the same session.
 class HeadlessGame {
 public:
     static constexpr double kFrame = 1.0 / 60.0;

@@ -520,7 +520,17 @@ std::shared_ptr<const std::vector<Controller*>> KeptWhere(std::shared_ptr<const 
 }  // namespace
 
 std::shared_ptr<const std::vector<Controller*>> Scene::UpdatingControllers() {
-    return KeptWhere(updatingControllers, *Controllers(), [](const Controller* controller) { return controller->hasUpdate; });
+    return KeptWhere(updatingControllers, *Controllers(), [this](const Controller* controller) {
+        return controller->hasUpdate && (drawn || !controller->onlyDraws);
+    });
+}
+
+void Scene::SetDrawn(bool value) {
+    if (value != drawn) {
+        drawn = value;
+        updatingControllers.reset();
+        watchedControllers.reset();
+    }
 }
 
 std::shared_ptr<const std::vector<Controller*>> Scene::WatchedControllers() {

@@ -139,6 +139,12 @@ public:
     std::uint64_t ShowPicture(std::function<void(std::uint64_t frames)> draw);
     void EndPicture(std::uint64_t picture);
 
+    // Whether anything draws this scene. A simulator that never draws sets it false: the Updates
+    // that only bring a picture along (Controller::UpdateOnlyDraws) are then not run at all, as a
+    // pass over idle frames does not run them either.
+    void SetDrawn(bool drawn);
+    bool isDrawn() const { return drawn; }
+
     // Forward the app's pause, resume or quit to every controller that has woken, active or not.
     void BroadcastPause(bool paused);
     void BroadcastQuit();
@@ -185,7 +191,7 @@ private:
     std::shared_ptr<const std::vector<Controller*>> Controllers();
     void ControllersChanged();
     // Those of Controllers() whose Update is not the empty one, as far as was known when the
-    // list was made; with the same lifetime.
+    // list was made, and but for those that only draw while nothing draws; with the same lifetime.
     std::shared_ptr<const std::vector<Controller*>> UpdatingControllers();
     // Those of them whose Update may change more than a picture: what a look at the coming
     // frames asks.
@@ -246,6 +252,7 @@ private:
     // Whether a shown controller may still wait for its Start; false only after a frame's starts
     // and no change since.
     bool startsMayBeDue = true;
+    bool drawn = true;
     mutable std::unordered_map<std::type_index, TypeList> typeLists;
     // The names some search watches, with the revision each last moved to.
     mutable std::unordered_map<std::string, std::uint64_t, NameHash, std::equal_to<>> nameRevisions;

@@ -144,6 +144,7 @@ void SceneManager::EndOfFrame() {
 std::unique_ptr<Scene> SceneManager::Build(const std::string& name) {
     auto scene = std::make_unique<Scene>(name);
     scene->owner = this;
+    scene->SetDrawn(drawn);
     // Held open until activation, so that nothing in the new scene wakes before it is current.
     scene->BeginBuild();
     builders.at(name)(*scene);
@@ -167,4 +168,11 @@ void SceneManager::Activate(std::unique_ptr<Scene> next) {
 void SceneManager::Fail(SceneLoadOperation& operation) {
     operation.failure = true;
     operation.done = true;
+}
+
+void SceneManager::SetDrawn(bool value) {
+    drawn = value;
+    if (active) {
+        active->SetDrawn(value);
+    }
 }

@@ -66,6 +66,9 @@ public:
 
     Scene* activeScene() const { return active.get(); }
 
+    // Whether anything draws the scenes (Scene::SetDrawn), for this one and every later scene.
+    void SetDrawn(bool drawn);
+
 private:
     struct Pending {
         std::shared_ptr<SceneLoadOperation> operation;
@@ -83,5 +86,6 @@ private:
     std::unique_ptr<Pending> loading;
     std::vector<WeakRef<Node>> persistent;
     bool paused = false;
+    bool drawn = true;
     bool quitting = false;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/engine/Animator.h"
 #include "platform/engine/Clock.h"
 #include "platform/engine/Controller.h"
 #include "platform/engine/PlayTime.h"
@@ -267,6 +268,31 @@ TEST(FrameSkipTest, AnUpdateThatOnlyMovesAPictureDoesNotKeepFramesDue) {
     EXPECT_EQ(scene.Look(kFrame).idleFrames, 0u);
     counter->node()->SetActive(false);
     EXPECT_GT(scene.Look(kFrame).idleFrames, 1000u) << "a hidden controller gets no Update";
+}
+
+// In a scene nothing draws, a figure's pose stands still while the game's Updates run on; drawn
+// again, it moves on from where it stood.
+TEST(FrameSkipTest, AnUpdateThatOnlyDrawsRunsOnlyWhileTheSceneIsDrawn) {
+    class Counter : public Controller {
+    public:
+        int updates = 0;
+        void Update(double) override { ++updates; }
+    };
+    Scene scene("Undrawn");
+    Animator* figure = scene.CreateNode("Figure")->AddComponent<Animator>();
+    figure->Play("walk");
+    Counter* counter = scene.CreateNode("Counter")->AddComponent<Counter>();
+    scene.Frame(0.5);
+    EXPECT_EQ(figure->time(), 0.5);
+    scene.SetDrawn(false);
+    scene.Frame(0.5);
+    scene.Frame(0.5);
+    EXPECT_EQ(figure->time(), 0.5) << "the pose stood still";
+    EXPECT_EQ(counter->updates, 3) << "the game's Update ran on";
+    scene.SetDrawn(true);
+    scene.Frame(0.5);
+    EXPECT_EQ(figure->time(), 1.0);
+    EXPECT_EQ(counter->updates, 4);
 }
 
 }  // namespace
