@@ -48,64 +48,73 @@ private:
     mutable bool holds = false;
 };
 
-// Walks in drawing order and keeps the last match, which is the one drawn on top; subtrees that
-// hold nothing the visit looks for are passed over, and only nodes that take input themselves are
-// visited.
-template <class Visit>
-void Walk(Node& node, Vec2 canvasPoint, Visit& visit, bool (Node::*holding)() const) {
+// What a walk still looks for: the topmost target, the topmost scroll area, or both.
+struct Search {
+    bool wantsTarget = false;
+    bool wantsArea = false;
+    HitTester::Under found;
+
+    bool done() const { return !wantsTarget && !wantsArea; }
+    // The subtree may hold something still looked for.
+    bool Enters(const Node& node) const {
+        return (wantsTarget && node.holdsInput()) || (wantsArea && node.holdsScrollArea());
+    }
+    void Visit(Node& node, const Holding& holds) {
+        if (wantsTarget) {
+            if (TapTarget target = PressableOn(node); target && holds()) {
+                found.target = target;
+                wantsTarget = false;
+            }
+        }
+        if (wantsArea && node.hasScrollArea() && holds()) {
+            found.area = node.GetComponent<ScrollArea>();
+            wantsArea = false;
+        }
+    }
+};
+
+// Walks against drawing order, the last drawn first (a node's children before the node, the last
+// child first), so that the first match of each kind is the one drawn on top, and stops once the
+// search has what it looks for. Subtrees that cannot hold what is still looked for are passed
+// over, and a scroll area that does not hold the point hides its subtree.
+void Walk(Node& node, Vec2 canvasPoint, Search& search) {
     if (!node.activeSelf() || node.isDestroying()) {
         return;
     }
-    if (node.takesInput()) {
-        const Holding holds(node, canvasPoint);
-        visit(node, holds);
-        if (node.hasScrollArea() && !holds()) {
-            return;
+    const Holding holds(node, canvasPoint);
+    if (node.hasScrollArea() && !holds()) {
+        return;
+    }
+    for (std::size_t i = node.childCount(); i-- > 0 && !search.done();) {
+        if (Node& child = *node.GetChild(i); search.Enters(child)) {
+            Walk(child, canvasPoint, search);
         }
     }
-    for (std::size_t i = 0; i < node.childCount(); ++i) {
-        if (Node& child = *node.GetChild(i); (child.*holding)()) {
-            Walk(child, canvasPoint, visit, holding);
-        }
+    if (node.takesInput() && !search.done()) {
+        search.Visit(node, holds);
     }
+}
+
+HitTester::Under Find(const Node& root, Vec2 canvasPoint, bool target, bool area) {
+    Search search;
+    search.wantsTarget = target;
+    search.wantsArea = area;
+    Walk(const_cast<Node&>(root), canvasPoint, search);
+    return search.found;
 }
 
 }  // namespace
 
 TapTarget HitTester::FindTapTarget(const Node& root, Vec2 canvasPoint) {
-    TapTarget found;
-    auto visit = [&found](Node& node, const Holding& holds) {
-        if (TapTarget target = PressableOn(node); target && holds()) {
-            found = target;
-        }
-    };
-    Walk(const_cast<Node&>(root), canvasPoint, visit, &Node::holdsInput);
-    return found;
+    return Find(root, canvasPoint, true, false).target;
 }
 
 ScrollArea* HitTester::FindScrollArea(const Node& root, Vec2 canvasPoint) {
-    ScrollArea* found = nullptr;
-    auto visit = [&found](Node& node, const Holding& holds) {
-        if (node.hasScrollArea() && holds()) {
-            found = node.GetComponent<ScrollArea>();
-        }
-    };
-    Walk(const_cast<Node&>(root), canvasPoint, visit, &Node::holdsScrollArea);
-    return found;
+    return Find(root, canvasPoint, false, true).area;
 }
 
 HitTester::Under HitTester::FindBoth(const Node& root, Vec2 canvasPoint) {
-    Under found;
-    auto visit = [&found](Node& node, const Holding& holds) {
-        if (TapTarget target = PressableOn(node); target && holds()) {
-            found.target = target;
-        }
-        if (node.hasScrollArea() && holds()) {
-            found.area = node.GetComponent<ScrollArea>();
-        }
-    };
-    Walk(const_cast<Node&>(root), canvasPoint, visit, &Node::holdsInput);
-    return found;
+    return Find(root, canvasPoint, true, true);
 }
 
 Vec2 HitTester::CentreOf(const Node& node) {

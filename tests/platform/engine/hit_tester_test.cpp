@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "platform/engine/Button.h"
+#include "platform/engine/CanvasRect.h"
 #include "platform/engine/HitTester.h"
 #include "platform/engine/InputField.h"
 #include "platform/engine/Scene.h"
@@ -148,6 +151,80 @@ TEST_F(HitTesterTest, AScrollAreaHidesWhatLiesOutsideIt) {
     EXPECT_EQ(HitTester::FindScrollArea(root, {540.0f, 1300.0f}), nullptr);
     area->content->SetLocalPosition({0.0f, -400.0f});
     EXPECT_EQ(At({540.0f, 960.0f}), outside);
+}
+
+// The rule as plainly as it can be put: every shown node in drawing order, a scroll area that does
+// not hold the point hiding its subtree, and the last match of each kind wins.
+struct LastDrawn {
+    Node* target = nullptr;
+    ScrollArea* area = nullptr;
+};
+
+bool HoldsPoint(const Node& node, Vec2 point) {
+    std::optional<Vec2> local = node.WorldTransform().Invert(point);
+    return local && CanvasRect::OfNode(node).Contains(*local);
+}
+
+void VisitInDrawingOrder(Node& node, Vec2 point, LastDrawn& last) {
+    if (!node.activeSelf()) {
+        return;
+    }
+    const bool holds = HoldsPoint(node, point);
+    if (auto* button = node.GetComponent<Button>(); button != nullptr && button->interactable && holds) {
+        last.target = &node;
+    }
+    if (auto* area = node.GetComponent<ScrollArea>()) {
+        if (!holds) {
+            return;
+        }
+        last.area = area;
+    }
+    for (Node* child : node.children()) {
+        VisitInDrawingOrder(*child, point, last);
+    }
+}
+
+// Overlapping buttons, nested scroll areas and buttons on them, hidden subtrees and buttons that
+// take no taps, placed at random: at every point the hit test finds what the plain rule does.
+TEST_F(HitTesterTest, TheTopmostButtonAndScrollAreaAreTheLastDrawnThatHoldThePoint) {
+    std::mt19937 draw(7);
+    auto between = [&draw](float low, float high) { return std::uniform_real_distribution<float>(low, high)(draw); };
+    std::vector<Node*> nodes = {&root};
+    for (int i = 0; i < 60; ++i) {
+        Node* parent = nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(draw)];
+        Node* node = scene.CreateNode("N" + std::to_string(i), parent);
+        node->SetLocalPosition({between(-300.0f, 300.0f) + (parent == &root ? 540.0f : 0.0f),
+                                between(-300.0f, 300.0f) + (parent == &root ? 960.0f : 0.0f)});
+        node->SetSize({between(50.0f, 500.0f), between(50.0f, 500.0f)});
+        node->SetRotation(i % 7 == 0 ? 20.0f : 0.0f);
+        const int kind = i % 5;
+        if (kind == 0 || kind == 3) {
+            node->AddComponent<Button>()->interactable = i % 10 != 3;
+        }
+        if (kind == 1 || kind == 3) {
+            node->AddComponent<ScrollArea>();
+        }
+        if (i % 13 == 12) {
+            node->SetActive(false);
+        }
+        nodes.push_back(node);
+    }
+    int targets = 0;
+    int areas = 0;
+    for (int probe = 0; probe < 400; ++probe) {
+        const Vec2 point{between(0.0f, 1080.0f), between(400.0f, 1520.0f)};
+        LastDrawn expected;
+        VisitInDrawingOrder(root, point, expected);
+        const HitTester::Under both = HitTester::FindBoth(root, point);
+        EXPECT_EQ(both.target.node, expected.target) << point.x << ", " << point.y;
+        EXPECT_EQ(both.area, expected.area) << point.x << ", " << point.y;
+        EXPECT_EQ(HitTester::FindTapTarget(root, point).node, expected.target);
+        EXPECT_EQ(HitTester::FindScrollArea(root, point), expected.area);
+        targets += expected.target != nullptr ? 1 : 0;
+        areas += expected.area != nullptr ? 1 : 0;
+    }
+    EXPECT_GT(targets, 40) << "the points reach buttons";
+    EXPECT_GT(areas, 40) << "and scroll areas";
 }
 
 // A button under two turned, scaled or mirrored parents: the points Node maps out of the button's
