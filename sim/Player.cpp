@@ -222,15 +222,14 @@ std::vector<Purchase> Player::OnSale() const {
     for (Location location : {Location::Elevator, Location::Restaurant}) {
         Station station = StationOf(game, location, 0);
         if (station.level < process.GetMaxLevel(location)) {
-            sale.push_back({Purchase::Kind::Upgrade, location, 0,
-                            process.GetUpgradePrice(station.level, 1, station.reduce, location, 0)});
+            sale.push_back({Purchase::Kind::Upgrade, location, 0, UpgradePrice(location, 0, station.level, station.reduce)});
         }
     }
     for (int floor = 0; floor < static_cast<int>(chain.kitchenController.size()); ++floor) {
         Station station = StationOf(game, Location::Kitchen, floor);
         if (station.level < process.GetMaxLevel(Location::Kitchen)) {
             sale.push_back({Purchase::Kind::Upgrade, Location::Kitchen, floor,
-                            process.GetUpgradePrice(station.level, 1, station.reduce, Location::Kitchen, floor)});
+                            UpgradePrice(Location::Kitchen, floor, station.level, station.reduce)});
         }
     }
     BarrierController* barrier = Barrier(game);
@@ -248,6 +247,14 @@ std::vector<Purchase> Player::OnSale() const {
                         process.GetManagerFruitPrice(Recruited(location), location)});
     }
     return sale;
+}
+
+double Player::UpgradePrice(Location location, int floor, int level, int reduce) const {
+    KnownPrice& known = upgradePrices[{location, floor}];
+    if (known.level != level || known.reduce != reduce) {
+        known = {level, reduce, Process().GetUpgradePrice(level, 1, reduce, location, floor)};
+    }
+    return known.price;
 }
 
 ManagerController* Player::NextEmptySeat(Location* location, int* floor) const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "economy/Enums.h"
@@ -62,6 +64,16 @@ public:
     ManagerController* NextEmptySeat(Location* location, int* floor) const;
 
 private:
+    // The station's next level's price, from the game's own formula; an answer for the same level
+    // and reduction is kept, since working it out again is most of what a look at the sale costs.
+    double UpgradePrice(Location location, int floor, int level, int reduce) const;
+
     HeadlessGame& game;
     float wheelSign = 1.0f;
+    struct KnownPrice {
+        int level = -1;
+        int reduce = 0;
+        double price = 0.0;
+    };
+    mutable std::map<std::pair<Location, int>, KnownPrice> upgradePrices;
 };
