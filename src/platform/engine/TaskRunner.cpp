@@ -404,7 +404,7 @@ void TaskRunner::StepTasks(std::uint64_t frame, double deltaTime) {
     Summarise();
 }
 
-TaskRunner::Outlook TaskRunner::Look(double deltaTime) {
+TaskRunner::Outlook TaskRunner::LookAtTasks(double deltaTime) {
     Outlook outlook;
     const bool sameDelta = deltaTime == delta;
     if (!dirty && sameDelta && !pollsMore && nextDueAbout == std::numeric_limits<double>::infinity()) {
@@ -484,7 +484,7 @@ TaskRunner::Outlook TaskRunner::Look(double deltaTime) {
     return outlook;
 }
 
-void TaskRunner::Skip(std::uint64_t count, double deltaTime) {
+void TaskRunner::SkipTasks(std::uint64_t count, double deltaTime) {
     if (count == 0) {
         return;
     }

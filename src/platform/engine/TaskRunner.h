@@ -51,10 +51,30 @@ public:
     }
     // What the next steps hold if each lasts deltaTime. A wait for a moment is reported with its
     // clock instead, since only the caller knows how that clock moves.
-    Outlook Look(double deltaTime);
+    Outlook Look(double deltaTime) {
+        if (!dirty && deltaTime == delta && !pollsMore && framesWaits.empty() &&
+            nextDueAbout == std::numeric_limits<double>::infinity()) {
+            // What the last look found still holds, and no frame wait watches for a change.
+            Outlook outlook;
+            if (nextResumeStep != std::numeric_limits<std::uint64_t>::max()) {
+                outlook.idleSteps = nextResumeStep > steps ? nextResumeStep - steps - 1 : 0;
+            }
+            outlook.momentClock = momentClock;
+            outlook.moment = moment;
+            return outlook;
+        }
+        return LookAtTasks(deltaTime);
+    }
     // Counts `steps` steps of deltaTime that resume nothing, as Step would have counted them; the
     // caller has made sure with Look that none is due (a moment wait it checked itself).
-    void Skip(std::uint64_t steps, double deltaTime);
+    void Skip(std::uint64_t count, double deltaTime) {
+        if (count != 0 && deltaTime == delta && quietBefore > steps && count < quietBefore - steps) {
+            steps += count;
+            unclockedSteps += count;
+            return;
+        }
+        SkipTasks(count, deltaTime);
+    }
 
     // The play time this runner has stepped through, within rounding once steps were skipped;
     // timed waits are looked at closely against it and counted step by step.
@@ -91,6 +111,8 @@ private:
     // The steps of a new delta time begin: every timed wait is brought up to the last one.
     void NewDelta(double deltaTime);
     void StepTasks(std::uint64_t frame, double deltaTime);
+    Outlook LookAtTasks(double deltaTime);
+    void SkipTasks(std::uint64_t count, double deltaTime);
     void Summarise();
     // The first step that must look at the tasks, from what Summarise found: before it, nothing is
     // polled, no frame wait watches a change and no known wait ends. 0 when every step must.
