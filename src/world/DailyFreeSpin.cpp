@@ -142,7 +142,8 @@ std::string DailyFreeSpin::Today() const {
     unsigned month = 0;
     unsigned day = 0;
     CivilFromDays(LocalDay(*clock, clock->UnixTime()), year, month, day);
-    char text[16];
+    // Room for any year an int holds, though only four digits are ever written.
+    char text[32];
     std::snprintf(text, sizeof text, "%04d-%02u-%02u", year, month, day);
     return text;
 }
