@@ -5,6 +5,7 @@
 #include "platform/engine/Controller.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Vec2.h"
+#include "platform/engine/Watched.h"
 
 class Animator;
 class BasketController;
@@ -32,7 +33,7 @@ public:
     // Local units of the carrier's parent in one scene unit of the production figures; set in
     // the carrier template.
     float movement = 0.0f;
-    float walkingSpeed = 0.0f;
+    Watched<float> walkingSpeed{0.0f};
     // Harvest seconds worked out at the last take step; 0 before the first.
     float cookingTime = 0.0f;
     bool isIdle = true;

@@ -5,6 +5,7 @@
 #include "platform/engine/Controller.h"
 #include "platform/engine/Task.h"
 #include "platform/engine/Vec2.h"
+#include "platform/engine/Watched.h"
 
 class Animator;
 class ElevatorController;
@@ -32,7 +33,7 @@ public:
     float movement = 0.0f;
 
     // Canvas units per second of the walk that plays now.
-    float walkingSpeed = 0.0f;
+    Watched<float> walkingSpeed{0.0f};
     float loadingTime = 0.0f;
     double cashBeforeTransfer = 0.0;
     double cashAfterTransfer = 0.0;

@@ -57,7 +57,7 @@ std::uint64_t WalkFrames(Vec2 from, Vec2 point, float step) {
     return frames;
 }
 
-Task WalkTo(Node& body, Vec2 point, const float& speed) {
+Task WalkTo(Node& body, Vec2 point, const Watched<float>& speed) {
     while (body.localPosition() != point) {
         Scene* scene = body.scene();
         // The plan assumes the frames go on as long as the last one.
@@ -71,12 +71,13 @@ Task WalkTo(Node& body, Vec2 point, const float& speed) {
             scene->ShowMotion(body, from, point, step);
             shown = {scene, &body};
         }
-        auto changed = [&speed, planned] { return speed != planned; };
-        std::uint64_t passed = co_await WaitFrames(std::max<std::uint64_t>(frames, 1), delta, changed);
+        auto changed = [&speed, planned] { return speed.value() != planned; };
+        std::uint64_t passed =
+            co_await WaitFramesUnlessWatched(std::max<std::uint64_t>(frames, 1), delta, changed);
         shown.End();
         scene = body.scene();
         if (!(speed > 0.0f)) {
-            Log::Get().error("{0} walks at {1} units a second; it is put where it was going", body.name(), speed);
+            Log::Get().error("{0} walks at {1} units a second; it is put where it was going", body.name(), speed.value());
             body.SetLocalPosition(point);
             break;
         }

@@ -67,7 +67,7 @@ TEST(WalkTest, ThePlannedArrivalIsTheFrameTheStepsArriveOn) {
 
 class Walker : public Controller {
 public:
-    float speed = 0.0f;
+    Watched<float> speed{0.0f};
     std::uint64_t arrived = 0;
 
     Task Go(Vec2 point) {

@@ -351,6 +351,23 @@ void TaskRunner::Summarise() {
         }
     }
     dirty = false;
+    framesWatchOnly = true;
+    asksWatched = false;
+    bool held = true;
+    for (const TaskState* state : framesWaits) {
+        if (state->changed) {
+            framesWatchOnly = framesWatchOnly && state->changedReadsWatched;
+            asksWatched = true;
+        }
+    }
+    if (framesWatchOnly && asksWatched) {
+        for (const TaskState* state : framesWaits) {
+            held = held && !(state->changed && state->changed());
+        }
+    }
+    watchedHeldAt = framesWatchOnly && asksWatched && held ? WatchedRevision::Now()
+                                                           : std::numeric_limits<std::uint64_t>::max();
+    asksWatched = asksWatched && framesWatchOnly;
     quietBefore = QuietBefore();
 }
 
@@ -359,7 +376,7 @@ std::uint64_t TaskRunner::QuietBefore() const {
         return 0;
     }
     for (const TaskState* state : framesWaits) {
-        if (state->changed || state->plannedDelta != delta) {
+        if ((state->changed && !state->changedReadsWatched) || state->plannedDelta != delta) {
             return 0;
         }
     }
@@ -386,6 +403,10 @@ void TaskRunner::StepTasks(std::uint64_t frame, double deltaTime) {
     }
     AddToClock(deltaTime);
     if (Quiet(deltaTime)) {
+        if (asksWatched) {
+            // Every condition was asked just now and none holds.
+            watchedHeldAt = WatchedRevision::Now();
+        }
         return;
     }
     ++busy;

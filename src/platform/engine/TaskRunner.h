@@ -8,6 +8,7 @@
 
 #include "platform/engine/Task.h"
 #include "platform/engine/TaskHandle.h"
+#include "platform/engine/Watched.h"
 
 class Clock;
 
@@ -42,7 +43,7 @@ public:
     // Resumes the tasks whose wait is over; `frame` is FrameCounter's number of this frame.
     // A step that the last look at the tasks found nothing due in is only counted.
     void Step(std::uint64_t frame, double deltaTime) {
-        if (deltaTime == delta && steps + 1 < quietBefore) {
+        if (deltaTime == delta && steps + 1 < quietBefore && WatchesHold()) {
             ++steps;
             ++unclockedSteps;
             return;
@@ -52,7 +53,7 @@ public:
     // What the next steps hold if each lasts deltaTime. A wait for a moment is reported with its
     // clock instead, since only the caller knows how that clock moves.
     Outlook Look(double deltaTime) {
-        if (!dirty && deltaTime == delta && !pollsMore && framesWaits.empty() &&
+        if (!dirty && deltaTime == delta && !pollsMore && (framesWaits.empty() || (framesWatchOnly && WatchesHold())) &&
             nextDueAbout == std::numeric_limits<double>::infinity()) {
             // What the last look found still holds, and no frame wait watches for a change.
             Outlook outlook;
@@ -122,6 +123,9 @@ private:
         dirty = true;
         quietBefore = 0;
     }
+    // No frame wait's condition can hold: none has one, or each reads only Watched values and all
+    // were found false since the last of them changed.
+    bool WatchesHold() const { return !asksWatched || WatchedRevision::Now() == watchedHeldAt; }
     // Adds the steps only counted to the clock.
     void SettleClock();
     void AddToClock(double deltaTime);
@@ -149,6 +153,11 @@ private:
     double nextDueAbout = std::numeric_limits<double>::infinity();
     std::vector<TaskState*> framesWaits;
     std::uint64_t quietBefore = 0;
+    // Whether every frame wait's condition reads only Watched values, whether there is any such
+    // condition, and the WatchedRevision at which all of them were last found false.
+    bool framesWatchOnly = true;
+    bool asksWatched = false;
+    std::uint64_t watchedHeldAt = std::numeric_limits<std::uint64_t>::max();
     // Steps counted but not yet added to the clock, each of `delta`.
     std::uint64_t unclockedSteps = 0;
 };

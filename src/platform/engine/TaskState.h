@@ -46,6 +46,8 @@ struct TaskState {
     // on the first step at which `changed` holds or the frame's delta time differs from plannedDelta.
     std::uint64_t frames = 0;
     std::function<bool()> changed;
+    // `changed` reads only Watched values: it cannot hold before WatchedRevision moves.
+    bool changedReadsWatched = false;
     double plannedDelta = 0.0;
     // Frames: the steps that passed when it resumed.
     std::uint64_t framesPassed = 0;
@@ -71,6 +73,7 @@ struct TaskState {
         answered = nullptr;
         clock = nullptr;
         changed = nullptr;
+        changedReadsWatched = false;
         tick = nullptr;
         ticksLeft = 0;
         counting = false;

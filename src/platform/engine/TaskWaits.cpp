@@ -89,10 +89,11 @@ void SuspendUntil(Task::Handle waiting, std::function<bool()> condition) {
 }
 
 void SuspendForFrames(Task::Handle waiting, std::uint64_t frames, double deltaTime, std::function<bool()> changed,
-                      const std::uint64_t** passed) {
+                      const std::uint64_t** passed, bool readsWatched) {
     TaskState& state = BeginWait(waiting, TaskState::Wait::Frames);
     state.frames = frames;
     state.changed = std::move(changed);
+    state.changedReadsWatched = readsWatched && state.changed;
     state.plannedDelta = deltaTime;
     state.framesPassed = 0;
     *passed = &state.framesPassed;

@@ -34,7 +34,7 @@ TaskWait Wait(double seconds);
 
 // The engine's side of FramesWait: the condition is copied into the task's state.
 void SuspendForFrames(Task::Handle waiting, std::uint64_t frames, double deltaTime, std::function<bool()> changed,
-                      const std::uint64_t** passed);
+                      const std::uint64_t** passed, bool readsWatched);
 
 // Suspends the awaiting task for a number of frames, or fewer (see WaitFrames).
 template <class F>
@@ -44,9 +44,13 @@ struct FramesWait {
     F changed;
     // Where the runner writes the frames that passed; set when the task suspends.
     const std::uint64_t* passed = nullptr;
+    // `changed` reads only Watched values: it is asked only after WatchedRevision moved.
+    bool readsWatched = false;
 
     bool await_ready() const { return frames == 0; }
-    void await_suspend(Task::Handle waiting) { SuspendForFrames(waiting, frames, plannedDelta, changed, &passed); }
+    void await_suspend(Task::Handle waiting) {
+        SuspendForFrames(waiting, frames, plannedDelta, changed, &passed, readsWatched);
+    }
     // The frames that passed: `frames`, or fewer when the wait ended early.
     std::uint64_t await_resume() const { return passed != nullptr ? *passed : frames; }
 };
@@ -63,6 +67,15 @@ FramesWait<F> WaitFrames(std::uint64_t frames, double deltaTime, F changed) {
                   "WaitFrames' condition owns something, which g++ 12 destroys twice when the waiting task is "
                   "stopped: capture by reference instead");
     return FramesWait<F>{frames, deltaTime, changed, nullptr};
+}
+
+// The same, for a `changed` that reads nothing but Watched values: it is asked only on a frame
+// after one of them changed, so that a task sleeping on it costs its runner nothing meanwhile.
+template <class F>
+FramesWait<F> WaitFramesUnlessWatched(std::uint64_t frames, double deltaTime, F changed) {
+    FramesWait<F> wait = WaitFrames(frames, deltaTime, changed);
+    wait.readsWatched = true;
+    return wait;
 }
 
 // The engine's side of TicksWait: the tick is copied into the task's state.

@@ -11,6 +11,7 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/SceneTwins.h"
 #include "platform/engine/TaskWaits.h"
+#include "platform/engine/Watched.h"
 
 namespace {
 
@@ -224,6 +225,43 @@ TEST(FrameSkipTest, WaitsCheckedEveryFrameAreNeverPassedOverAndAWatchedChangeEnd
     twins.Run(1);
     EXPECT_EQ(twins.skippingLog->ends,
               (std::vector<std::string>{"stepped@5", "raised@11", "frames 17@17"}));
+}
+
+Task WaitsWatched(Journal& log, std::uint64_t frames, const Watched<float>& speed) {
+    const float planned = speed;
+    auto changed = [&speed, planned] { return speed.value() != planned; };
+    std::uint64_t passed = co_await WaitFramesUnlessWatched(frames, kFrame, changed);
+    log.Mark("watched " + std::to_string(passed));
+}
+
+// A frame wait whose condition reads only Watched values sleeps without being asked, also while
+// other tasks keep frames running, through changes of other Watched values and a value set to what
+// it was; the frame after its own value changes ends it, whether frames ran or were passed over.
+TEST(FrameSkipTest, AFrameWaitOnWatchedValuesSleepsUntilOneOfThemChanges) {
+    Twins twins;
+    twins.mostFramesWithoutLook = 8;
+    Watched<float> speed{2.0f};
+    Watched<float> other{1.0f};
+    Journal* busy[] = {twins.stepped.CreateNode("Busy")->AddComponent<Journal>(),
+                       twins.skipping.CreateNode("Busy")->AddComponent<Journal>()};
+    for (Journal* log : {twins.steppedLog, twins.skippingLog}) {
+        log->StartTask(WaitsWatched(*log, 500, speed));
+    }
+    for (Journal* log : busy) {
+        log->StartTask(NextFrames(*log, 20));
+    }
+    twins.Run(29);
+    other = 5.0f;
+    twins.Run(10);
+    speed = 2.0f;
+    twins.Run(60);
+    EXPECT_LE(twins.framesRun, 20u + 8u + 1u)
+        << "the busy frames and those before the next look ran, not the sleeping wait's";
+    speed = 3.0f;
+    twins.Run(1);
+    const std::vector<std::string> ended = {"watched 100@100"};
+    EXPECT_EQ(twins.steppedLog->ends, ended);
+    EXPECT_EQ(twins.skippingLog->ends, ended);
 }
 
 // A moment is reported with its clock for the caller to count in, not as a frame count.
