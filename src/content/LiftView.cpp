@@ -87,7 +87,7 @@ void BuildLiftPanels(Node& base, ProductionChain& chain) {
     ElevatorController* lift = &elevator;
     elevator.levelText->node()->parent()->GetComponent<Button>()->onClick.Subscribe(elevator, [lift] {
         Scene* scene = lift->node()->scene();
-        if (ElevatorPopup* popup = scene ? scene->FindObjectOfType<ElevatorPopup>() : nullptr) {
+        if (ElevatorPopup* popup = scene ? scene->CachedObjectOfType<ElevatorPopup>() : nullptr) {
             popup->Show();
         }
     });

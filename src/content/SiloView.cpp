@@ -78,7 +78,7 @@ void BuildSilo(Node& base, ProductionChain& chain) {
     // The popup is made after the tree; the tap finds it.
     restaurant->levelText->node()->parent()->GetComponent<Button>()->onClick.Subscribe(*restaurant, [restaurant] {
         Scene* scene = restaurant->node()->scene();
-        if (RestaurantPopup* popup = scene ? scene->FindObjectOfType<RestaurantPopup>() : nullptr) {
+        if (RestaurantPopup* popup = scene ? scene->CachedObjectOfType<RestaurantPopup>() : nullptr) {
             popup->Show();
         }
     });

@@ -101,6 +101,12 @@ public:
         }
         return std::static_pointer_cast<const std::vector<T*>>(entry.list);
     }
+    // The first of that list, as FindObjectOfType finds it: for a lookup on every press.
+    template <class T>
+    T* CachedObjectOfType() const {
+        std::shared_ptr<const std::vector<T*>> list = CachedObjectsOfType<T>();
+        return list->empty() ? nullptr : list->front();
+    }
     // The first node of that name anywhere in the scene, active or not; a name with "/" is a
     // path from the root ("Popup Canvas/CrystalIcon").
     Node* FindNode(std::string_view name) const;
