@@ -16,7 +16,8 @@ Controller::~Controller() {
 TaskHandle Controller::StartTask(Task task) {
     const bool idle = runner.empty();
     TaskHandle handle = runner.Start(std::move(task));
-    if (idle && !runner.empty()) {
+    if (idle && !runner.empty() && !everBusy) {
+        everBusy = true;
         if (Scene* owner = scene()) {
             owner->RunnerTookWork();
         }

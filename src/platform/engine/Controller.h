@@ -71,4 +71,7 @@ private:
     // False once the empty Update has run: the dynamic type does not override it.
     bool hasUpdate = true;
     bool onlyDraws = false;
+    // Its runner has had a task: the scene keeps it among the busy ones from then on, so that its
+    // runner going idle and busy again does not make that list again.
+    bool everBusy = false;
 };

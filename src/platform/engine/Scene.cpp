@@ -543,7 +543,7 @@ std::shared_ptr<const std::vector<Scene::Busy>> Scene::BusyControllers() {
     if (!busyControllers) {
         auto busy = std::make_shared<std::vector<Busy>>();
         for (std::size_t i = 0; i < all->size(); ++i) {
-            if (!(*all)[i]->runner.empty()) {
+            if ((*all)[i]->everBusy || !(*all)[i]->runner.empty()) {
                 busy->push_back({(*all)[i], i});
             }
         }

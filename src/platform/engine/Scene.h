@@ -202,14 +202,14 @@ private:
     // Those of them whose Update may change more than a picture: what a look at the coming
     // frames asks.
     std::shared_ptr<const std::vector<Controller*>> WatchedControllers();
-    // Those of Controllers() with a task, each with its place in that list; made again after a
-    // controller's runner takes its first task.
+    // Those of Controllers() with a task, or that have had one, each with its place in that
+    // list; made again after a controller's runner takes its first task ever.
     struct Busy {
         Controller* controller = nullptr;
         std::size_t at = 0;
     };
     std::shared_ptr<const std::vector<Busy>> BusyControllers();
-    // A controller's runner had no task and has one now.
+    // A controller's runner has its first task ever.
     void RunnerTookWork();
     // A controller may be due to start: one was enabled or shown, or the controllers changed.
     void StartMayBeDue() { startsMayBeDue = true; }
