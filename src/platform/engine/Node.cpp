@@ -88,7 +88,9 @@ bool Node::SetParent(Node& newParent, int siblingIndex) {
     }
     RefreshActiveInTree();
     if (subtreeControllers > 0) {
-        newParent.CountControllers(static_cast<std::ptrdiff_t>(subtreeControllers));
+        if (Scene* owner = newParent.CountControllers(static_cast<std::ptrdiff_t>(subtreeControllers))) {
+            owner->ControllersJoined(*this);
+        }
     }
     newParent.CountInputs(static_cast<std::ptrdiff_t>(subtreeInputs), static_cast<std::ptrdiff_t>(subtreeScrolls));
     RefreshControllers();
@@ -140,7 +142,9 @@ void Node::SetSiblingIndex(int index) {
         owner->SubtreeMoved(*this);
     }
     if (subtreeControllers > 0) {
-        parentNode->CountControllers(0);
+        if (Scene* owner = parentNode->CountControllers(0)) {
+            owner->ControllersChanged();
+        }
     }
 }
 
@@ -309,7 +313,9 @@ void Node::Attach(std::unique_ptr<Component> component) {
     if (added.controller) {
         auto* controller = static_cast<Controller*>(&added);
         ++ownControllers;
-        CountControllers(1);
+        if (Scene* counted = CountControllers(1)) {
+            counted->ControllerJoined(*controller);
+        }
         if (owner != nullptr) {
             owner->ControllerAdded(*controller);
         } else {
@@ -334,7 +340,7 @@ void Node::CollectControllers(std::vector<Controller*>& into) const {
     }
 }
 
-void Node::CountControllers(std::ptrdiff_t delta) {
+Scene* Node::CountControllers(std::ptrdiff_t delta) {
     Node* node = this;
     for (;;) {
         std::ptrdiff_t count = static_cast<std::ptrdiff_t>(node->subtreeControllers) + delta;
@@ -344,9 +350,23 @@ void Node::CountControllers(std::ptrdiff_t delta) {
         }
         node = node->parentNode;
     }
-    if (node->rootOf != nullptr) {
-        node->rootOf->ControllersChanged();
+    return node->rootOf;
+}
+
+std::size_t Node::ControllersBefore() const {
+    std::size_t before = 0;
+    for (const Node* node = this; node->parentNode != nullptr; node = node->parentNode) {
+        const Node& parent = *node->parentNode;
+        // A parent's own controllers, then those of the children before this one.
+        before += parent.ownControllers;
+        for (const auto& sibling : parent.childNodes) {
+            if (sibling.get() == node) {
+                break;
+            }
+            before += sibling->subtreeControllers;
+        }
     }
+    return before;
 }
 
 void Node::CountInputs(std::ptrdiff_t inputs, std::ptrdiff_t scrolls) {
@@ -380,7 +400,11 @@ std::unique_ptr<Node> Node::DetachChild(const Node& child) {
         owner->SubtreeMoved(*detached);
     }
     if (detached->subtreeControllers > 0) {
-        CountControllers(-static_cast<std::ptrdiff_t>(detached->subtreeControllers));
+        if (Scene* owner = CountControllers(-static_cast<std::ptrdiff_t>(detached->subtreeControllers))) {
+            std::vector<Controller*> leaving;
+            detached->CollectControllers(leaving);
+            owner->ControllersLeft(leaving);
+        }
     }
     CountInputs(-static_cast<std::ptrdiff_t>(detached->subtreeInputs), -static_cast<std::ptrdiff_t>(detached->subtreeScrolls));
     return detached;
@@ -405,7 +429,9 @@ std::unique_ptr<Component> Node::DetachComponent(const Component& component) {
     }
     if (detached->controller) {
         --ownControllers;
-        CountControllers(-1);
+        if (Scene* owner = CountControllers(-1)) {
+            owner->ControllersLeft({static_cast<Controller*>(detached.get())});
+        }
     }
     return detached;
 }

@@ -228,9 +228,11 @@ private:
     void Attach(std::unique_ptr<Component> component);
     // Every controller in this subtree, depth first in sibling order; skips subtrees without one.
     void CollectControllers(std::vector<Controller*>& into) const;
-    // Adds delta to the controller counts of this node and its ancestors, and tells their scene
-    // that its ordered list of controllers is out of date (also for delta 0: a move).
-    void CountControllers(std::ptrdiff_t delta);
+    // Adds delta to the controller counts of this node and its ancestors; the scene they belong
+    // to, which the caller tells what changed (Scene::ControllersChanged and the like).
+    Scene* CountControllers(std::ptrdiff_t delta);
+    // How many controllers come before this node's own in the depth-first order of its tree.
+    std::size_t ControllersBefore() const;
     // Adds the deltas to the input and scroll-area counts of this node and its ancestors.
     void CountInputs(std::ptrdiff_t inputs, std::ptrdiff_t scrolls);
     void RefreshControllers();

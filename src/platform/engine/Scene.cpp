@@ -503,6 +503,70 @@ void Scene::ControllersChanged() {
     startsMayBeDue = true;
 }
 
+void Scene::KeepControllers(std::shared_ptr<std::vector<Controller*>> mended) {
+    ControllersChanged();
+    if (mended && mended->size() == rootNode->subtreeControllers) {
+        orderedControllers = std::move(mended);
+    }
+}
+
+namespace {
+
+// The list with `run` put in at `at`; null when `at` lies beyond it.
+std::shared_ptr<std::vector<Controller*>> PutIn(const std::vector<Controller*>& list, std::size_t at,
+                                                const std::vector<Controller*>& run) {
+    if (at > list.size()) {
+        return nullptr;
+    }
+    auto mended = std::make_shared<std::vector<Controller*>>();
+    mended->reserve(list.size() + run.size());
+    mended->insert(mended->end(), list.begin(), list.begin() + static_cast<std::ptrdiff_t>(at));
+    mended->insert(mended->end(), run.begin(), run.end());
+    mended->insert(mended->end(), list.begin() + static_cast<std::ptrdiff_t>(at), list.end());
+    return mended;
+}
+
+}  // namespace
+
+void Scene::ControllersJoined(const Node& subtree) {
+    if (!orderedControllers) {
+        ControllersChanged();
+        return;
+    }
+    std::vector<Controller*> joining;
+    subtree.CollectControllers(joining);
+    KeepControllers(PutIn(*orderedControllers, subtree.ControllersBefore(), joining));
+}
+
+void Scene::ControllerJoined(Controller& controller) {
+    if (!orderedControllers) {
+        ControllersChanged();
+        return;
+    }
+    // The newest component comes last among its node's own controllers.
+    const Node& node = *controller.node();
+    KeepControllers(PutIn(*orderedControllers, node.ControllersBefore() + node.ownControllers - 1, {&controller}));
+}
+
+void Scene::ControllersLeft(const std::vector<Controller*>& leaving) {
+    if (!orderedControllers || leaving.empty()) {
+        ControllersChanged();
+        return;
+    }
+    const std::vector<Controller*>& list = *orderedControllers;
+    auto first = std::find(list.begin(), list.end(), leaving.front());
+    if (static_cast<std::size_t>(list.end() - first) < leaving.size() ||
+        !std::equal(leaving.begin(), leaving.end(), first)) {
+        ControllersChanged();
+        return;
+    }
+    auto mended = std::make_shared<std::vector<Controller*>>();
+    mended->reserve(list.size() - leaving.size());
+    mended->insert(mended->end(), list.begin(), first);
+    mended->insert(mended->end(), first + static_cast<std::ptrdiff_t>(leaving.size()), list.end());
+    KeepControllers(std::move(mended));
+}
+
 namespace {
 
 // The kept list of those of `from` that `keep` takes, made again once it was dropped.

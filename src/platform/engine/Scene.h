@@ -196,6 +196,15 @@ private:
     // handed out stays as it was while the scene changes, so a frame can keep walking it.
     std::shared_ptr<const std::vector<Controller*>> Controllers();
     void ControllersChanged();
+    // The same, for changes whose place in the list is known: the list is mended rather than made
+    // again. A subtree's controllers stand together in depth-first order, so a subtree that joined
+    // or left is a run put in or cut out.
+    void ControllersJoined(const Node& subtree);
+    void ControllerJoined(Controller& controller);
+    void ControllersLeft(const std::vector<Controller*>& leaving);
+    // Keeps the mended list, with what is made from it out of date; the list as it would be made
+    // again when it does not add up.
+    void KeepControllers(std::shared_ptr<std::vector<Controller*>> mended);
     // Those of Controllers() whose Update is not the empty one, as far as was known when the
     // list was made, and but for those that only draw while nothing draws; with the same lifetime.
     std::shared_ptr<const std::vector<Controller*>> UpdatingControllers();

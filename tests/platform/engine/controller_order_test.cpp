@@ -125,6 +125,16 @@ TEST(ControllerOrder, StartTasksAndUpdatesFollowTheTreeAfterEveryMove) {
              t.At("A2x").SetParent(t.scene.root());
              t.At("B1").SetParent(t.At("A1"));
          }, {"a", "a1", "b1", "b", "bb", "a2x"}},
+        {"a controller added to a node between others", [](Tree& t) { t.Add(&t.At("A/A2"), "a2"); },
+         {"a", "a1", "a2", "a2x", "b", "bb", "b1"}},
+        {"a second controller added to A", [](Tree& t) { t.Add(&t.At("A"), "aa"); },
+         {"a", "aa", "a1", "a2x", "b", "bb", "b1"}},
+        {"a subtree made under the root and moved into A", [](Tree& t) {
+             Node* made = t.scene.CreateNode("Made");
+             t.Add(made, "m");
+             t.Add(made->AddChild("M1"), "m1");
+             made->SetParent(t.At("A"), 1);
+         }, {"a", "a1", "m", "m1", "a2x", "b", "bb", "b1"}},
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +154,30 @@ TEST(ControllerOrder, StartTasksAndUpdatesFollowTheTreeAfterEveryMove) {
             EXPECT_EQ(t.WalkOrder(), c.order);
         }
     }
+}
+
+// Controllers leaving, alone or with their subtree, leave the others in their order, and those
+// joining later come in at their places.
+TEST(ControllerOrder, ControllersThatLeaveAndJoinKeepTheOthersInTheTreesOrder) {
+    Tree t;
+    t.Frame();
+    for (Probe* probe : t.scene.FindObjectsOfType<Probe>()) {
+        if (probe->name() == "bb") {
+            probe->Destroy();
+        }
+    }
+    t.At("A/A2").Destroy();
+    t.Frame();
+    const std::vector<std::string> left = {"a", "a1", "b", "b1"};
+    EXPECT_EQ(Of(t.Frame(), "Update"), left);
+    EXPECT_EQ(t.WalkOrder(), left);
+    t.Add(&t.At("B"), "b2");
+    Node* made = t.scene.CreateNode("Made");
+    t.Add(made->AddChild("M1"), "m1");
+    made->SetParent(t.At("A"), 0);
+    const std::vector<std::string> joined = {"a", "m1", "a1", "b", "b2", "b1"};
+    EXPECT_EQ(Of(t.Frame(), "Update"), joined);
+    EXPECT_EQ(t.WalkOrder(), joined);
 }
 
 TEST(ControllerOrder, AMoveDuringAFrameTakesEffectOnTheNextOne) {
