@@ -351,23 +351,17 @@ void TaskRunner::Summarise() {
         }
     }
     dirty = false;
-    framesWatchOnly = true;
-    asksWatched = false;
-    bool held = true;
-    for (const TaskState* state : framesWaits) {
-        if (state->changed) {
-            framesWatchOnly = framesWatchOnly && state->changedReadsWatched;
-            asksWatched = true;
-        }
-    }
-    if (framesWatchOnly && asksWatched) {
-        for (const TaskState* state : framesWaits) {
-            held = held && !(state->changed && state->changed());
-        }
-    }
-    watchedHeldAt = framesWatchOnly && asksWatched && held ? WatchedRevision::Now()
-                                                           : std::numeric_limits<std::uint64_t>::max();
-    asksWatched = asksWatched && framesWatchOnly;
+    // Conditions that read only Watched values need not be asked again until one of them changes.
+    framesWatchOnly = std::all_of(framesWaits.begin(), framesWaits.end(), [](const TaskState* state) {
+        return !state->changed || state->changedReadsWatched;
+    });
+    asksWatched = framesWatchOnly && std::any_of(framesWaits.begin(), framesWaits.end(), [](const TaskState* state) {
+                      return static_cast<bool>(state->changed);
+                  });
+    const bool held = asksWatched && std::none_of(framesWaits.begin(), framesWaits.end(), [](const TaskState* state) {
+                          return state->changed && state->changed();
+                      });
+    watchedHeldAt = held ? WatchedRevision::Now() : std::numeric_limits<std::uint64_t>::max();
     quietBefore = QuietBefore();
 }
 
@@ -507,11 +501,6 @@ TaskRunner::Outlook TaskRunner::LookAtTasks(double deltaTime) {
 
 void TaskRunner::SkipTasks(std::uint64_t count, double deltaTime) {
     if (count == 0) {
-        return;
-    }
-    if (deltaTime == delta && Plus(steps, count) < quietBefore) {
-        steps += count;
-        unclockedSteps += count;
         return;
     }
     SettleClock();

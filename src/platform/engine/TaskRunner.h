@@ -53,9 +53,9 @@ public:
     // What the next steps hold if each lasts deltaTime. A wait for a moment is reported with its
     // clock instead, since only the caller knows how that clock moves.
     Outlook Look(double deltaTime) {
-        if (!dirty && deltaTime == delta && !pollsMore && (framesWaits.empty() || (framesWatchOnly && WatchesHold())) &&
-            nextDueAbout == std::numeric_limits<double>::infinity()) {
-            // What the last look found still holds, and no frame wait watches for a change.
+        if (!dirty && deltaTime == delta && !pollsMore && nextDueAbout == std::numeric_limits<double>::infinity() &&
+            (framesWaits.empty() || (framesWatchOnly && WatchesHold()))) {
+            // What the last look found still holds, and no frame wait's condition can have come true.
             Outlook outlook;
             if (nextResumeStep != std::numeric_limits<std::uint64_t>::max()) {
                 outlook.idleSteps = nextResumeStep > steps ? nextResumeStep - steps - 1 : 0;
@@ -116,7 +116,8 @@ private:
     void SkipTasks(std::uint64_t count, double deltaTime);
     void Summarise();
     // The first step that must look at the tasks, from what Summarise found: before it, nothing is
-    // polled, no frame wait watches a change and no known wait ends. 0 when every step must.
+    // polled, no known wait ends and no frame wait has a condition but on Watched values (which
+    // WatchesHold answers for). 0 when every step must.
     std::uint64_t QuietBefore() const;
     // The last look no longer holds.
     void Unsettle() {
