@@ -222,7 +222,8 @@ std::vector<Purchase> Player::OnSale() const {
     for (Location location : {Location::Elevator, Location::Restaurant}) {
         Station station = StationOf(game, location, 0);
         if (station.level < process.GetMaxLevel(location)) {
-            sale.push_back({Purchase::Kind::Upgrade, location, 0, UpgradePrice(location, 0, station.level, station.reduce)});
+            sale.push_back(
+                {Purchase::Kind::Upgrade, location, 0, UpgradePrice(location, 0, station.level, station.reduce)});
         }
     }
     for (int floor = 0; floor < static_cast<int>(chain.kitchenController.size()); ++floor) {

@@ -77,7 +77,8 @@ Task WalkTo(Node& body, Vec2 point, const Watched<float>& speed) {
         shown.End();
         scene = body.scene();
         if (!(speed > 0.0f)) {
-            Log::Get().error("{0} walks at {1} units a second; it is put where it was going", body.name(), speed.value());
+            Log::Get().error("{0} walks at {1} units a second; it is put where it was going", body.name(),
+                             speed.value());
             body.SetLocalPosition(point);
             break;
         }

@@ -9,10 +9,11 @@
 class Node;
 
 // Moves `body` in its parent's space straight toward `point`, every frame by frame time × `speed`
-// (as it stands on each frame, in canvas units a second), ending exactly on it. A walker with no speed is put
-// where it was going, with a logged error, rather than standing for ever. The walk is planned
-// ahead: it sleeps until the frame it arrives on and the scene shows it on its way meanwhile; a
-// change of speed or of frame time wakes it to go on from where the frames so far have put it.
+// (as it stands on each frame, in canvas units a second), ending exactly on it. A walker with no
+// speed is put where it was going, with a logged error, rather than standing for ever. The walk is
+// planned ahead: it sleeps until the frame it arrives on and the scene shows it on its way
+// meanwhile; a change of speed or of frame time wakes it to go on from where the frames so far have
+// put it.
 Task WalkTo(Node& body, Vec2 point, const Watched<float>& speed);
 
 // One frame of a walk from `at`, `step` canvas units toward `point`; true once it stands there.

@@ -149,7 +149,6 @@ public:
     // that only bring a picture along (Controller::UpdateOnlyDraws) are then not run at all, as a
     // pass over idle frames does not run them either.
     void SetDrawn(bool drawn);
-    bool isDrawn() const { return drawn; }
 
     // Forward the app's pause, resume or quit to every controller that has woken, active or not.
     void BroadcastPause(bool paused);

@@ -430,12 +430,7 @@ TaskRunner::Outlook TaskRunner::LookAtTasks(double deltaTime) {
                 return outlook;
             }
         }
-        if (nextResumeStep != std::numeric_limits<std::uint64_t>::max()) {
-            outlook.idleSteps = nextResumeStep > steps ? nextResumeStep - steps - 1 : 0;
-        }
-        outlook.momentClock = momentClock;
-        outlook.moment = moment;
-        return outlook;
+        return KeptOutlook();
     }
     for (const auto& state : tasks) {
         if (state->finished) {

@@ -56,13 +56,7 @@ public:
         if (!dirty && deltaTime == delta && !pollsMore && nextDueAbout == std::numeric_limits<double>::infinity() &&
             (framesWaits.empty() || (framesWatchOnly && WatchesHold()))) {
             // What the last look found still holds, and no frame wait's condition can have come true.
-            Outlook outlook;
-            if (nextResumeStep != std::numeric_limits<std::uint64_t>::max()) {
-                outlook.idleSteps = nextResumeStep > steps ? nextResumeStep - steps - 1 : 0;
-            }
-            outlook.momentClock = momentClock;
-            outlook.moment = moment;
-            return outlook;
+            return KeptOutlook();
         }
         return LookAtTasks(deltaTime);
     }
@@ -113,6 +107,16 @@ private:
     void NewDelta(double deltaTime);
     void StepTasks(std::uint64_t frame, double deltaTime);
     Outlook LookAtTasks(double deltaTime);
+    // The outlook the last look at the tasks found, from the steps taken since.
+    Outlook KeptOutlook() const {
+        Outlook outlook;
+        if (nextResumeStep != std::numeric_limits<std::uint64_t>::max()) {
+            outlook.idleSteps = nextResumeStep > steps ? nextResumeStep - steps - 1 : 0;
+        }
+        outlook.momentClock = momentClock;
+        outlook.moment = moment;
+        return outlook;
+    }
     void SkipTasks(std::uint64_t count, double deltaTime);
     void Summarise();
     // The first step that must look at the tasks, from what Summarise found: before it, nothing is
